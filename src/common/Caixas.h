@@ -1,0 +1,49 @@
+#pragma once
+// Every modal box of the program (message, input, save-file) goes through this
+// service, so that tests can answer them in advance instead of blocking.
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+class QWidget;
+
+namespace zev {
+
+enum class IconeCaixa { Nenhum, Erro, Pergunta, Exclamacao, Informacao };
+enum class BotoesCaixa { Ok, SimNao };
+enum class RespostaCaixa { Ok, Sim, Nao, Enter /* test only: what Enter on the real box gives */ };
+
+struct CaixaMostrada {
+    enum class Tipo { Mensagem, Entrada, SalvarArquivo } tipo = Tipo::Mensagem;
+    QString titulo;
+    QString texto; // message text, input prompt, or the save dialog's preset name
+    IconeCaixa icone = IconeCaixa::Nenhum;
+    BotoesCaixa botoes = BotoesCaixa::Ok;
+    bool padraoNao = false; // No is the default button
+};
+
+class Caixas {
+public:
+    // Modal message box owned by `dono` (or the application). Returns Ok, Sim or Nao.
+    static RespostaCaixa Mensagem(QWidget* dono, const QString& titulo, const QString& texto,
+                                  IconeCaixa icone, BotoesCaixa botoes, bool padraoNao = false);
+    // One-line input box with OK and Cancel; Cancel gives an empty text.
+    static QString Entrada(QWidget* dono, const QString& titulo, const QString& rotulo);
+    // Save-file dialog preset with a file name; nullopt when cancelled.
+    static std::optional<QString> SalvarArquivo(QWidget* dono, const QString& nomeInicial);
+
+    // --- tests ---------------------------------------------------------------
+    // In test mode no box is ever shown: each call takes the next queued answer
+    // (or, with none queued, the default: Enter for messages, Cancel for the
+    // others) and is recorded in Mostradas().
+    static void ModoTeste(bool ligado);
+    static void ProximaResposta(RespostaCaixa r);
+    static void ProximaEntrada(const QString& texto); // an empty text acts as Cancel
+    static void ProximoArquivo(std::optional<QString> caminho);
+    static const std::vector<CaixaMostrada>& Mostradas();
+    static void Limpa(); // forgets queued answers and recorded boxes
+};
+
+} // namespace zev

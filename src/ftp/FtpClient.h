@@ -1,0 +1,75 @@
+#pragma once
+// The program's FTP client: a blocking API over one control connection, passive
+// data connections, optional explicit FTPS. Qt-free; names and paths are UTF-8.
+
+#include "FtpError.h"
+#include "FtpTypes.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zev::ftp {
+
+class FtpClient {
+public:
+    FtpClient();
+    ~FtpClient();
+    FtpClient(const FtpClient&) = delete;
+    FtpClient& operator=(const FtpClient&) = delete;
+
+    // Settings take effect at the next Connect.
+    ClientSettings& Settings();
+    const ClientSettings& Settings() const;
+
+    // Routing tag of the work events, read and written by the windows only.
+    int Tag = 0;
+
+    // Running byte count of the current transfer, called on the thread that runs
+    // Put/Get, at a bounded rate (about 25 a second) plus once with the final count.
+    std::function<void(WorkMode, std::int64_t)> OnWork;
+
+    // Greeting, USER, PASS, FEAT, OPTS UTF8 ON when offered, TYPE I (and AUTH TLS,
+    // PBSZ 0, PROT P when FTPS is on). Drops any connection left open first.
+    void Connect();
+    // QUIT, then close. Never throws; does nothing without a connection.
+    void Disconnect() noexcept;
+    bool Connected() const;
+
+    void ChangeDir(const std::string& name); // CWD: 200, 250, 257
+    void ChangeDirUp();                      // CDUP: 200, 250
+    std::string RetrieveCurrentDir();        // PWD: 257, text between the first two quotes
+
+    // MLSD when FEAT offers it, else LIST. Fills DirectoryListing in listing order.
+    void List();
+    const std::vector<ListEntry>& DirectoryListing() const;
+
+    void MakeDir(const std::string& name);   // MKD: 257
+    void RemoveDir(const std::string& name); // RMD: 250
+    void Delete(const std::string& name);    // DELE: 200, 250, 257
+    void Rename(const std::string& from, const std::string& to); // RNFR 350, RNTO 250
+    // SIZE: the 213 number, or -1 for any other reply. Throws only when the
+    // connection fails.
+    std::int64_t Size(const std::string& name);
+
+    // Sends a local file with APPE (append) or STOR. Throws on any failure,
+    // including a connection closed before the server confirmed the transfer.
+    void Put(const std::string& localPath, const std::string& remoteName, bool append);
+    // RETR into a local file made anew, from the first byte.
+    void Get(const std::string& remoteName, const std::string& localPath);
+
+    // Thread-safe: aborts the call under way (and any later call until the next
+    // Connect) with FtpError::Kind::Cancelled within a fraction of a second.
+    void Cancel();
+
+    // True when names travel as UTF-8 (the server announced UTF8).
+    bool Utf8Names() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace zev::ftp

@@ -1,0 +1,42 @@
+#pragma once
+// What the program asks of the operating system. One implementation for Win32,
+// one for POSIX; tests swap in a fake.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace zev {
+
+// A file's last-write time in local time, and its size.
+struct CarimboArquivo {
+    int ano = 0, mes = 0, dia = 0, hora = 0, minuto = 0, segundo = 0;
+    std::int64_t tamanho = 0;
+};
+
+class Plataforma {
+public:
+    virtual ~Plataforma() = default;
+
+    // The computer's name as the system gives it, or nullopt when it refuses
+    // (on Win32 also when the name does not fit the 81-character buffer).
+    virtual std::optional<std::string> NomeComputador() const = 0;
+
+    // Root of the drive the program runs from, ending in the separator:
+    // "C:\" or "\\SERVER\SHARE\" on Windows; on POSIX the configured folder
+    // (default: the user's home folder) ending in "/".
+    virtual std::string RaizUnidade() const = 0;
+
+    // The user's desktop folder, or empty.
+    virtual std::string PastaDesktop() const = 0;
+
+    // Last-write time (local) and size of a file; nullopt when there is none.
+    virtual std::optional<CarimboArquivo> Carimbo(const std::string& caminho) const = 0;
+};
+
+// The implementation for the system the program was built for. On POSIX the
+// drive root comes from the setting (empty: the home folder).
+std::unique_ptr<Plataforma> CriaPlataformaDoSistema(const std::string& raizConfigurada = {});
+
+} // namespace zev
