@@ -1,0 +1,40 @@
+#pragma once
+// TFrmChecaSenha: asks the company's name the first time the program runs on an
+// installation without a company file. The accepted name becomes the company
+// code (FrmPrincipal->FEmpresa).
+
+#include <QDialog>
+#include <QPointer>
+
+class QLineEdit;
+class QPushButton;
+
+namespace zev {
+
+class TFrmChecaSenha : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFrmChecaSenha(QWidget* parent = nullptr);
+    ~TFrmChecaSenha() override;
+
+    QLineEdit* EdtSenha = nullptr;
+    QPushButton* BitBtn1 = nullptr; // OK
+    QPushButton* BitBtn2 = nullptr; // SAIR
+
+    void FormCreate();
+    void BitBtn1Click();
+    void BitBtn2Click();
+    // Enter and Esc in the name field; true when the key was used.
+    bool EdtSenhaKeyPress(int key);
+
+protected:
+    bool eventFilter(QObject* obj, QEvent* e) override;
+
+private:
+    void MontaTela();
+};
+
+// Set by the start-up while the dialog exists.
+extern QPointer<TFrmChecaSenha> FrmChecaSenha;
+
+} // namespace zev
