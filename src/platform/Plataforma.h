@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace zev {
 
@@ -34,6 +35,33 @@ public:
     // Last-write time (local) and size of a file; nullopt when there is none.
     virtual std::optional<CarimboArquivo> Carimbo(const std::string& caminho) const = 0;
 };
+
+// The root of the drive a Windows path lies on, with a final backslash:
+// "C:\PROGRAMAS\FTP\ftpzev.exe" gives "C:\", and a network path
+// "\\SERVIDOR\DADOS\FTP\ftpzev.exe" gives "\\SERVIDOR\DADOS\" (server and share). A
+// long-path prefix is looked through; a path with neither form gives "\".
+// Pure text work, kept here so that every build and test reaches it.
+inline std::string RaizDoCaminhoWindows(std::string_view caminho) {
+    if (caminho.starts_with("\\\\?\\UNC\\")) {
+        return RaizDoCaminhoWindows("\\\\" + std::string(caminho.substr(8)));
+    }
+    if (caminho.starts_with("\\\\?\\")) {
+        caminho.remove_prefix(4);
+    }
+    if (caminho.size() >= 2 && caminho[1] == ':') {
+        return std::string(caminho.substr(0, 2)) + "\\";
+    }
+    if (caminho.starts_with("\\\\")) {
+        // Server name, then share name: the drive ends before the next "\\".
+        const auto fimServidor = caminho.find('\\', 2);
+        if (fimServidor == std::string_view::npos) {
+            return std::string(caminho) + "\\";
+        }
+        const auto fimCompartilhamento = caminho.find('\\', fimServidor + 1);
+        return std::string(caminho.substr(0, fimCompartilhamento)) + "\\";
+    }
+    return "\\";
+}
 
 // The implementation for the system the program was built for. On POSIX the
 // drive root comes from the setting (empty: the home folder).
