@@ -1,0 +1,189 @@
+#include "Caixas.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <deque>
+#include <memory>
+
+namespace zev {
+
+namespace {
+
+struct EstadoTeste {
+    bool ligado = false;
+    std::deque<RespostaCaixa> respostas;
+    std::deque<QString> entradas;
+    std::deque<std::optional<QString>> arquivos;
+    std::vector<CaixaMostrada> mostradas;
+};
+
+EstadoTeste& Teste() {
+    static EstadoTeste estado;
+    return estado;
+}
+
+QWidget* DonoOuAtiva(QWidget* dono) {
+    return dono ? dono : QApplication::activeWindow();
+}
+
+QMessageBox::Icon IconeQt(IconeCaixa icone) {
+    switch (icone) {
+    case IconeCaixa::Erro:
+        return QMessageBox::Critical;
+    case IconeCaixa::Pergunta:
+        return QMessageBox::Question;
+    case IconeCaixa::Exclamacao:
+        return QMessageBox::Warning;
+    case IconeCaixa::Informacao:
+        return QMessageBox::Information;
+    case IconeCaixa::Nenhum:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+// The button texts are set here as well as by the translation file, so that the
+// boxes read Sim / Não / OK even where Qt's translations are not installed.
+std::unique_ptr<QMessageBox> MontaCaixa(QWidget* dono, const QString& titulo, const QString& texto,
+                                        IconeCaixa icone, BotoesCaixa botoes, bool padraoNao) {
+    auto caixa = std::make_unique<QMessageBox>(DonoOuAtiva(dono));
+    caixa->setWindowTitle(titulo);
+    caixa->setText(texto);
+    caixa->setTextFormat(Qt::PlainText);
+    caixa->setIcon(IconeQt(icone));
+    caixa->setWindowModality(Qt::ApplicationModal);
+    if (botoes == BotoesCaixa::SimNao) {
+        QPushButton* sim = caixa->addButton(QMessageBox::Yes);
+        QPushButton* nao = caixa->addButton(QMessageBox::No);
+        sim->setText(QStringLiteral("&Sim"));
+        nao->setText(QStringLiteral("&Não"));
+        caixa->setDefaultButton(padraoNao ? nao : sim);
+        caixa->setEscapeButton(nao);
+    } else {
+        QPushButton* ok = caixa->addButton(QMessageBox::Ok);
+        ok->setText(QStringLiteral("OK"));
+        caixa->setDefaultButton(ok);
+        caixa->setEscapeButton(ok);
+    }
+    return caixa;
+}
+
+RespostaCaixa RespostaDe(QMessageBox::StandardButton b) {
+    switch (b) {
+    case QMessageBox::Yes:
+        return RespostaCaixa::Sim;
+    case QMessageBox::No:
+        return RespostaCaixa::Nao;
+    default:
+        return RespostaCaixa::Ok;
+    }
+}
+
+} // namespace
+
+RespostaCaixa Caixas::Mensagem(QWidget* dono, const QString& titulo, const QString& texto,
+                               IconeCaixa icone, BotoesCaixa botoes, bool padraoNao) {
+    auto caixa = MontaCaixa(dono, titulo, texto, icone, botoes, padraoNao);
+    auto& t = Teste();
+    if (t.ligado) {
+        t.mostradas.push_back(
+            {CaixaMostrada::Tipo::Mensagem, titulo, texto, icone, botoes, padraoNao});
+        RespostaCaixa r = RespostaCaixa::Enter;
+        if (!t.respostas.empty()) {
+            r = t.respostas.front();
+            t.respostas.pop_front();
+        }
+        if (r != RespostaCaixa::Enter)
+            return r;
+        // What Enter does on the real box: its default button.
+        auto* padrao = caixa->defaultButton();
+        return RespostaDe(padrao ? caixa->standardButton(padrao) : QMessageBox::Ok);
+    }
+    caixa->exec();
+    auto* clicado = caixa->clickedButton();
+    if (!clicado)
+        return botoes == BotoesCaixa::SimNao ? RespostaCaixa::Nao : RespostaCaixa::Ok;
+    return RespostaDe(caixa->standardButton(clicado));
+}
+
+QString Caixas::Entrada(QWidget* dono, const QString& titulo, const QString& rotulo) {
+    auto& t = Teste();
+    if (t.ligado) {
+        t.mostradas.push_back({CaixaMostrada::Tipo::Entrada, titulo, rotulo, IconeCaixa::Nenhum,
+                               BotoesCaixa::Ok, false});
+        if (t.entradas.empty())
+            return {};
+        QString texto = t.entradas.front();
+        t.entradas.pop_front();
+        return texto;
+    }
+    QInputDialog caixa(DonoOuAtiva(dono));
+    caixa.setWindowTitle(titulo);
+    caixa.setLabelText(rotulo);
+    caixa.setInputMode(QInputDialog::TextInput);
+    caixa.setOkButtonText(QStringLiteral("OK"));
+    caixa.setCancelButtonText(QStringLiteral("Cancelar"));
+    caixa.setWindowModality(Qt::ApplicationModal);
+    if (caixa.exec() != QDialog::Accepted)
+        return {};
+    return caixa.textValue();
+}
+
+std::optional<QString> Caixas::SalvarArquivo(QWidget* dono, const QString& nomeInicial) {
+    auto& t = Teste();
+    if (t.ligado) {
+        t.mostradas.push_back({CaixaMostrada::Tipo::SalvarArquivo,
+                               {},
+                               nomeInicial,
+                               IconeCaixa::Nenhum,
+                               BotoesCaixa::Ok,
+                               false});
+        std::optional<QString> caminho;
+        if (!t.arquivos.empty()) {
+            caminho.swap(t.arquivos.front());
+            t.arquivos.pop_front();
+        }
+        return caminho;
+    }
+    // The caller asks about replacing an existing file itself.
+    QString escolhido =
+        QFileDialog::getSaveFileName(DonoOuAtiva(dono), QString(), nomeInicial, QString(), nullptr,
+                                     QFileDialog::DontConfirmOverwrite);
+    if (escolhido.isEmpty())
+        return std::nullopt;
+    return escolhido;
+}
+
+void Caixas::ModoTeste(bool ligado) {
+    Teste().ligado = ligado;
+}
+
+void Caixas::ProximaResposta(RespostaCaixa r) {
+    Teste().respostas.push_back(r);
+}
+
+void Caixas::ProximaEntrada(const QString& texto) {
+    Teste().entradas.push_back(texto);
+}
+
+void Caixas::ProximoArquivo(std::optional<QString> caminho) {
+    Teste().arquivos.push_back(std::move(caminho));
+}
+
+const std::vector<CaixaMostrada>& Caixas::Mostradas() {
+    return Teste().mostradas;
+}
+
+void Caixas::Limpa() {
+    auto& t = Teste();
+    t.respostas.clear();
+    t.entradas.clear();
+    t.arquivos.clear();
+    t.mostradas.clear();
+}
+
+} // namespace zev

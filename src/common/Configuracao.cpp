@@ -1,0 +1,113 @@
+#include "Configuracao.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QStringList>
+
+#include <optional>
+
+namespace zev {
+
+namespace {
+
+std::string Mensagem(const QString& arquivo, const QString& chave) {
+    QString texto = chave.isEmpty()
+                        ? QStringLiteral("Arquivo de configuração não encontrado:\r%1").arg(arquivo)
+                        : QStringLiteral("Configuração ausente ou inválida: %1\rno arquivo %2")
+                              .arg(chave, arquivo);
+    return texto.toStdString();
+}
+
+class Leitor {
+public:
+    Leitor(QSettings& s, const QString& arquivo) : s_(s), arquivo_(arquivo) {}
+
+    // QSettings splits an unquoted value at its commas; a value is one text.
+    std::optional<QString> Opcional(const QString& chave) const {
+        if (!s_.contains(chave))
+            return std::nullopt;
+        const QVariant v = s_.value(chave);
+        if (v.typeId() == QMetaType::QStringList)
+            return v.toStringList().join(QLatin1Char(','));
+        return v.toString();
+    }
+
+    QString Texto(const QString& chave, bool podeVazio = false) const {
+        auto v = Opcional(chave);
+        if (!v || (!podeVazio && v->trimmed().isEmpty()))
+            throw ErroConfiguracao(arquivo_, chave);
+        return *v;
+    }
+
+    int Inteiro(const QString& chave, int padrao, int minimo, int maximo) const {
+        auto v = Opcional(chave);
+        if (!v || v->trimmed().isEmpty())
+            return padrao;
+        bool ok = false;
+        const int n = v->trimmed().toInt(&ok);
+        if (!ok || n < minimo || n > maximo)
+            throw ErroConfiguracao(arquivo_, chave);
+        return n;
+    }
+
+    ftp::TlsMode Tls(const QString& chave) const {
+        const QString v = Opcional(chave).value_or(QString()).trimmed().toLower();
+        if (v.isEmpty() || v == QLatin1String("off"))
+            return ftp::TlsMode::Off;
+        if (v == QLatin1String("auto"))
+            return ftp::TlsMode::WhenOffered;
+        if (v == QLatin1String("required"))
+            return ftp::TlsMode::Required;
+        throw ErroConfiguracao(arquivo_, chave);
+    }
+
+private:
+    QSettings& s_;
+    QString arquivo_;
+};
+
+} // namespace
+
+ErroConfiguracao::ErroConfiguracao(const QString& arquivo_, const QString& chave_)
+    : std::runtime_error(Mensagem(arquivo_, chave_)), arquivo(arquivo_), chave(chave_) {}
+
+Configuracao Configuracao::Carrega(const QString& caminhoIni) {
+    const QString arquivo = QDir::toNativeSeparators(QFileInfo(caminhoIni).absoluteFilePath());
+    if (!QFileInfo(caminhoIni).isFile())
+        throw ErroConfiguracao(arquivo, QString());
+    QSettings s(caminhoIni, QSettings::IniFormat);
+    if (s.status() != QSettings::NoError)
+        throw ErroConfiguracao(arquivo, QString());
+    const Leitor l(s, arquivo);
+
+    Configuracao c;
+    c.arquivo = arquivo;
+    c.prefixoMaquina = l.Texto(QStringLiteral("Geral/PrefixoMaquina"));
+    c.senhaFtp = l.Texto(QStringLiteral("Geral/SenhaFtp"), true);
+    c.senhaInterna = l.Texto(QStringLiteral("Geral/SenhaInterna"));
+    c.prefixoSenha = l.Texto(QStringLiteral("Geral/PrefixoSenha"));
+    c.tempoOciosoSegundos = l.Inteiro(QStringLiteral("Geral/TempoOcioso"), 60, 1, 86400);
+    c.raizUnidade = l.Opcional(QStringLiteral("Geral/RaizUnidade")).value_or(QString()).trimmed();
+    for (int i = 0; i < 3; ++i) {
+        const QString grupo = QStringLiteral("Perfil%1/").arg(i);
+        PerfilServidor& p = c.perfis[i];
+        p.host = l.Texto(grupo + QStringLiteral("Host")).trimmed();
+        p.porta = static_cast<quint16>(l.Inteiro(grupo + QStringLiteral("Porta"), 21, 1, 65535));
+        p.usuario = l.Texto(grupo + QStringLiteral("Usuario"));
+        p.tls = l.Tls(grupo + QStringLiteral("Tls"));
+    }
+    return c;
+}
+
+QString Configuracao::CaminhoPadrao() {
+    const QString aoLado = QCoreApplication::applicationDirPath() + QStringLiteral("/ftpzev.ini");
+    if (QFileInfo(aoLado).isFile())
+        return aoLado;
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/ZEV/ftpzev.ini");
+}
+
+} // namespace zev
