@@ -1,0 +1,59 @@
+#pragma once
+
+#include "ChildProcess.h"
+#include "TempDir.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zev::test {
+
+struct FtpUser {
+    std::string name;
+    std::string password;
+    std::string home; // empty: the served root; relative: below the root
+};
+
+struct PyFtpOptions {
+    std::vector<FtpUser> users;      // empty: one user "zev" with password "zev"
+    bool noMlsd = false;             // no MLSD/MLST in commands and FEAT: clients use LIST
+    std::vector<std::string> deny;   // commands that always answer 550
+    std::vector<std::string> dieOn;  // commands on which the control connection is closed
+    std::int64_t dieAfterBytes = -1; // RETR/STOR/APPE drop both connections after N bytes
+    std::string passivePorts;        // e.g. "61500-61999"; empty: any free port
+};
+
+// pyftpdlib (Debian's python3-pyftpdlib under /usr/bin/python3) serving a folder
+// read-write with MLSD, UTF8 and SIZE, from tests/support/ftp_server.py.
+class PyFtpServer {
+public:
+    explicit PyFtpServer(const std::filesystem::path& root, PyFtpOptions options = {});
+    ~PyFtpServer();
+
+    std::uint16_t port() const { return port_; }
+    static constexpr const char* host() { return "127.0.0.1"; }
+    static constexpr const char* DefaultUser() { return "zev"; }
+    static constexpr const char* DefaultPassword() { return "zev"; }
+
+    // Change the faults while the server runs; each returns once the server applied it.
+    void Deny(std::string_view command) { Control("deny " + std::string(command)); }
+    void Allow(std::string_view command) { Control("allow " + std::string(command)); }
+    void DieOn(std::string_view command) { Control("die-on " + std::string(command)); }
+    void LiveOn(std::string_view command) { Control("live-on " + std::string(command)); }
+    void DieAfterBytes(std::int64_t n) { Control("die-after-bytes " + std::to_string(n)); }
+
+    std::string Log() const; // what the server logged so far (commands and replies)
+
+private:
+    void Control(const std::string& line);
+
+    TempDir work_{"zev-pyftpd"};
+    std::unique_ptr<ChildProcess> process_;
+    std::uint16_t port_ = 0;
+};
+
+} // namespace zev::test

@@ -1,0 +1,185 @@
+"""A small pyftpdlib server for the tests, on 127.0.0.1 and a free port.
+
+Prints "PORT <n>" once it listens. Exits when its standard input closes, so a
+test that crashes never leaves it running. While it runs, lines on standard
+input change its behaviour; each is acknowledged with "OK" (or "ERR <why>"):
+
+    deny CMD              CMD answers 550 from now on
+    allow CMD             undoes deny
+    die-on CMD            the control connection is closed when CMD arrives
+    live-on CMD           undoes die-on
+    die-after-bytes N     RETR/STOR/APPE: both connections close after N bytes (-1: off)
+"""
+
+import argparse
+import logging
+import os
+import sys
+import threading
+
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import DTPHandler, FTPHandler
+from pyftpdlib.ioloop import RetryError
+from pyftpdlib.servers import FTPServer
+
+
+class Faults:
+    def __init__(self):
+        self.lock = threading.Lock()
+        self.deny = set()
+        self.die_on = set()
+        self.die_after_bytes = -1
+
+
+FAULTS = Faults()
+
+
+def drop_session(handler):
+    """Closes the control connection (and with it the data connection) without a reply."""
+    if not handler._closed:
+        handler.close()
+
+
+class FaultyDTPHandler(DTPHandler):
+    """Counts the bytes of a transfer and drops the session once the limit is reached."""
+
+    def _remaining(self):
+        limit = FAULTS.die_after_bytes
+        if limit < 0:
+            return None
+        return max(0, limit - self.tot_bytes_sent - self.tot_bytes_received)
+
+    def _die_soon(self):
+        if not getattr(self, "_dying", False):
+            self._dying = True
+            self.ioloop.call_later(0, drop_session, self.cmd_channel)
+
+    def send(self, data):
+        left = self._remaining()
+        if left is None:
+            return super().send(data)
+        if left == 0:
+            self._die_soon()
+            return 0
+        sent = super().send(data[:left])
+        if sent >= left:
+            self._die_soon()
+        return sent
+
+    def recv(self, buffer_size):
+        left = self._remaining()
+        if left is None:
+            return super().recv(buffer_size)
+        if left == 0:
+            self._die_soon()
+            raise RetryError
+        chunk = super().recv(min(buffer_size, left))
+        if len(chunk) >= left:
+            self._die_soon()
+        return chunk
+
+
+class TestHandler(FTPHandler):
+    dtp_handler = FaultyDTPHandler
+    # sendfile() would bypass the byte counting of FaultyDTPHandler.
+    use_sendfile = False
+
+    def pre_process_command(self, line, cmd, arg):
+        with FAULTS.lock:
+            die = cmd in FAULTS.die_on
+            deny = cmd in FAULTS.deny
+        if die:
+            self.log("dropping the session on " + cmd)
+            drop_session(self)
+            return
+        if deny:
+            self.respond("550 %s refused by the test server." % cmd)
+            return
+        super().pre_process_command(line, cmd, arg)
+
+
+def parse_user(text, root):
+    parts = text.split(":", 2)
+    if len(parts) < 2:
+        raise argparse.ArgumentTypeError("--user NAME:PASSWORD[:HOMEDIR]")
+    home = root
+    if len(parts) == 3 and parts[2]:
+        home = parts[2] if os.path.isabs(parts[2]) else os.path.join(root, parts[2])
+    return parts[0], parts[1], home
+
+
+def apply(line):
+    words = line.split()
+    if not words:
+        return "ERR empty"
+    verb = words[0].lower()
+    arg = words[1] if len(words) > 1 else ""
+    with FAULTS.lock:
+        if verb == "deny" and arg:
+            FAULTS.deny.add(arg.upper())
+        elif verb == "allow" and arg:
+            FAULTS.deny.discard(arg.upper())
+        elif verb == "die-on" and arg:
+            FAULTS.die_on.add(arg.upper())
+        elif verb == "live-on" and arg:
+            FAULTS.die_on.discard(arg.upper())
+        elif verb == "die-after-bytes" and arg.lstrip("-").isdigit():
+            FAULTS.die_after_bytes = int(arg)
+        else:
+            return "ERR unknown command: " + line
+    return "OK"
+
+
+def watch_stdin():
+    for line in sys.stdin:
+        print(apply(line.strip()), flush=True)
+    # The test that started us is gone (or done): leave at once.
+    os._exit(0)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--root", required=True)
+    ap.add_argument("--user", action="append", default=[])
+    ap.add_argument("--passive-ports")
+    ap.add_argument("--no-mlsd", action="store_true")
+    ap.add_argument("--deny", action="append", default=[])
+    ap.add_argument("--die-on", action="append", default=[])
+    ap.add_argument("--die-after-bytes", type=int, default=-1)
+    ap.add_argument("--log-level", default="INFO")
+    args = ap.parse_args()
+
+    logging.basicConfig(level=getattr(logging, args.log_level.upper(), logging.INFO),
+                        stream=sys.stderr, format="%(asctime)s %(message)s")
+
+    root = os.path.abspath(args.root)
+    authorizer = DummyAuthorizer()
+    for text in args.user or ["zev:zev"]:
+        name, password, home = parse_user(text, root)
+        authorizer.add_user(name, password, home, perm="elradfmwMT")
+
+    FAULTS.deny.update(c.upper() for c in args.deny)
+    FAULTS.die_on.update(c.upper() for c in args.die_on)
+    FAULTS.die_after_bytes = args.die_after_bytes
+
+    handler = TestHandler
+    handler.authorizer = authorizer
+    handler.banner = "ZEV test server ready."
+    if args.passive_ports:
+        low, high = (int(p) for p in args.passive_ports.split("-"))
+        handler.passive_ports = range(low, high + 1)
+    if args.no_mlsd:
+        cmds = dict(FTPHandler.proto_cmds)
+        cmds.pop("MLSD", None)
+        cmds.pop("MLST", None)
+        handler.proto_cmds = cmds
+
+    server = FTPServer(("127.0.0.1", 0), handler)
+    server.max_cons = 64
+    print("PORT %d" % server.socket.getsockname()[1], flush=True)
+    threading.Thread(target=watch_stdin, daemon=True).start()
+    server.serve_forever(timeout=0.5)
+
+
+if __name__ == "__main__":
+    main()
