@@ -1,0 +1,47 @@
+#include "NomesTransferencia.h"
+
+#include "RegrasAcesso.h"
+
+namespace zev {
+namespace {
+
+// Spaces off both ends. Unlike Apara there is no 255-character cut: a longer
+// path cut short would name another file or folder.
+std::string SemEspacosNasPontas(std::string_view texto) {
+    const auto ini = texto.find_first_not_of(' ');
+    if (ini == std::string_view::npos) {
+        return {};
+    }
+    const auto fim = texto.find_last_not_of(' ');
+    return std::string(texto.substr(ini, fim - ini + 1));
+}
+
+std::string Maiusculo(std::string_view caminho, EstiloCaminho estilo) {
+    if (estilo == EstiloCaminho::Windows) {
+        return MaiusculasAscii(caminho);
+    }
+    const auto barra = caminho.rfind('/');
+    const std::size_t inicioNome = barra == std::string_view::npos ? 0 : barra + 1;
+    return std::string(caminho.substr(0, inicioNome)) + MaiusculasAscii(caminho.substr(inicioNome));
+}
+
+} // namespace
+
+std::string NomeTemporarioRemoto(std::string_view nomeFinal) {
+    const auto ponto = nomeFinal.find('.');
+    if (ponto == std::string_view::npos) {
+        return std::string(nomeFinal);
+    }
+    return std::string(nomeFinal.substr(0, ponto + 1)) + "SUB";
+}
+
+NomesDownload NomesLocaisDownload(std::string_view caminhoEscolhido, EstiloCaminho estilo) {
+    const std::string escolhido(caminhoEscolhido);
+    NomesDownload n;
+    n.temporario = SemEspacosNasPontas(Maiusculo(escolhido + ".ZEV", estilo));
+    n.final = SemEspacosNasPontas(Maiusculo(escolhido, estilo));
+    n.backup = escolhido + ".Old";
+    return n;
+}
+
+} // namespace zev

@@ -1,0 +1,141 @@
+#include "RegrasAcesso.h"
+
+#include "Funcoes.h"
+#include "SenhaHash.h"
+
+#include <openssl/crypto.h>
+
+namespace zev {
+namespace {
+
+// The Latin-1 and CP1252 letters the dialog fields upper-case besides a..z.
+char32_t MaiusculaLatina(char32_t c) {
+    if (c >= U'a' && c <= U'z') {
+        return c - 0x20;
+    }
+    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) {
+        return c - 0x20;
+    }
+    switch (c) {
+    case 0xFF:
+        return 0x178; // ÿ -> Ÿ
+    case 0x153:
+        return 0x152; // œ -> Œ
+    case 0x161:
+        return 0x160; // š -> Š
+    case 0x17E:
+        return 0x17D; // ž -> Ž
+    default:
+        return c;
+    }
+}
+
+void AnexaUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// Equal texts, without an early exit on the first difference.
+bool IguaisTempoConstante(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        // Still do the work of a comparison so that a wrong length costs the
+        // same as a wrong character.
+        (void)CRYPTO_memcmp(a.data(), a.data(), a.size());
+        return false;
+    }
+    return a.empty() || CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
+} // namespace
+
+std::string MaiusculasAscii(std::string_view texto) {
+    std::string out(texto);
+    for (char& c : out) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    return out;
+}
+
+std::string MaiusculasSistema(std::string_view texto) {
+    std::string out;
+    out.reserve(texto.size());
+    for (std::size_t i = 0; i < texto.size();) {
+        const auto b0 = static_cast<unsigned char>(texto[i]);
+        // Two-byte sequences cover every letter changed here; anything else is
+        // copied as it is.
+        if ((b0 & 0xE0) == 0xC0 && i + 1 < texto.size() &&
+            (static_cast<unsigned char>(texto[i + 1]) & 0xC0) == 0x80) {
+            const char32_t c =
+                (char32_t(b0 & 0x1F) << 6) | (static_cast<unsigned char>(texto[i + 1]) & 0x3F);
+            AnexaUtf8(out, MaiusculaLatina(c));
+            i += 2;
+        } else if (b0 < 0x80) {
+            out += static_cast<char>(MaiusculaLatina(b0));
+            ++i;
+        } else {
+            out += texto[i];
+            ++i;
+        }
+    }
+    return out;
+}
+
+std::string CodigoEmpresa(std::string_view texto) {
+    return Apara(MaiusculasAscii(texto));
+}
+
+ResultadoEmpresa ValidaNomeEmpresa(std::string_view texto) {
+    if (Vazio(texto)) {
+        return RecusaEmpresa{kMsgInformeEmpresa};
+    }
+    if (texto.find("ZEV") != std::string_view::npos) {
+        return RecusaEmpresa{kMsgEmpresaInvalida};
+    }
+    if (texto.find(' ') != std::string_view::npos) {
+        return RecusaEmpresa{kMsgEmpresaInvalida};
+    }
+    return CodigoEmpresa(texto);
+}
+
+std::optional<RecusaLogin> VerificaLogin(std::optional<int> servidor, std::optional<int> empresa,
+                                         std::string_view senhaDigitada) {
+    if (!servidor) {
+        return RecusaLogin{kMsgServidorInvalido, FocoLogin::Servidor};
+    }
+    // A list without a selection counts as "not entry 0" here.
+    if (*servidor != 0 && (!empresa || *empresa != 0)) {
+        return RecusaLogin{kMsgEmpresaInvalidaServidor, FocoLogin::Empresa};
+    }
+    if (!empresa) {
+        return RecusaLogin{kMsgEmpresaInvalida, FocoLogin::Empresa};
+    }
+    if (Vazio(senhaDigitada)) {
+        return RecusaLogin{kMsgInformeSenha, FocoLogin::Senha};
+    }
+    return std::nullopt;
+}
+
+bool SenhaConfere(int entradaEmpresa, std::string_view textoEntrada, std::string_view senhaDigitada,
+                  const SenhasLogin& senhas) {
+    const std::string digitada = Apara(senhaDigitada);
+    switch (entradaEmpresa) {
+    case 0:
+        return SenhaHash::Verifica(digitada, senhas.senhaInterna);
+    case 1:
+        return IguaisTempoConstante(digitada, senhas.prefixoSenha + CodigoEmpresa(textoEntrada));
+    default:
+        return false;
+    }
+}
+
+} // namespace zev
