@@ -24,6 +24,9 @@ public:
     // events of the client arrive as `trabalho` signals on the UI thread
     // meanwhile. A call made while another is under way throws
     // ftp::FtpError(Kind::Cancelled) without running.
+    // The executor may be destroyed while a caller waits here (the window
+    // closed and was deleted from a nested handler): the caller then gets a
+    // Cancelled error and must not touch its window without checking it.
     void Executa(const std::function<void(ftp::FtpClient&)>& chamada);
 
     bool Ocupado() const;
@@ -31,6 +34,14 @@ public:
     // Cancels the call under way (if any) and makes later calls fail until the
     // client connects again. Used when the window closes.
     void Cancela();
+
+    // Waits, without processing events, until the call under way has finished
+    // or `milissegundos` have passed. True when no call runs any more.
+    bool Espera(int milissegundos);
+
+    // Cancels and joins the worker, detaches from the client and refuses every
+    // later call. The owner calls it before the client is destroyed.
+    void Encerra();
 
 signals:
     void trabalho(int modo, qint64 contagem);

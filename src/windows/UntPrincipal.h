@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <exception>
+#include <functional>
 #include <memory>
 
 class QGroupBox;
@@ -33,7 +35,7 @@ class FtpClient;
 
 // What the window needs from outside; tests pass fakes.
 struct AmbientePrincipal {
-    Plataforma* plataforma = nullptr;    // not owned
+    Plataforma* plataforma = nullptr;     // not owned
     const Configuracao* config = nullptr; // not owned
 };
 
@@ -124,6 +126,12 @@ public:
     void Panel1DblClick();
     // Runs an FTP call through the executor (see ExecutorFtp::Executa).
     void Ftp(const std::function<void(ftp::FtpClient&)>& chamada);
+    // After a failed refresh or command: shows the error (MsgErro), lifts the
+    // overlay and, when the connection is gone, returns to the disconnected
+    // look so the user can connect again. Commands call it from their catch.
+    void TrataFalha(const std::exception& erro);
+    // PegaArquivos, with TrataFalha when it fails. True when the refresh worked.
+    bool AtualizaComRecuperacao();
 
     // --- local pane -------------------------------------------------------------
     void IniciaPainelLocal(); // start-folder rule
@@ -131,6 +139,9 @@ public:
     void ComboLetraChange();
     void DiretoriosChange();
     int VoltaLetra(const QString& raiz) const;
+    // The selector's change guard: its "Tag" property, 1 = the change handling
+    // does nothing (raised around the program's own changes).
+    void GuardaLetra(bool levantada);
 
     // --- remote commands and information panel ------------------------------------
     void BtnExcluirClick();
@@ -156,9 +167,11 @@ protected:
     bool eventFilter(QObject* obj, QEvent* e) override;
 
 private:
-    void MontaTela();      // builds the controls (UntPrincipal.cpp)
-    void LigaEventos();    // connects the controls to the handlers
+    void MontaTela();   // builds the controls (UntPrincipal.cpp)
+    void LigaEventos(); // connects the controls to the handlers
     void FormClose();
+    void EmpresaNaoEncontrada(); // the company folder is missing: the run ends
+    void PreencheUnidades();     // the selector's entries for this system
 
     AmbientePrincipal ambiente_;
     bool FEncerrado = false;

@@ -1,0 +1,62 @@
+#include "RegrasListagem.h"
+
+#include "Funcoes.h"
+
+namespace zev {
+
+std::string MaiusculasAscii(std::string_view texto) {
+    std::string r(texto);
+    for (char& c : r)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return r;
+}
+
+namespace {
+std::string TrocaTodos(std::string texto, std::string_view de, std::string_view para) {
+    // One pass from left to right; a replacement is never searched again.
+    std::string r;
+    std::size_t i = 0;
+    while (true) {
+        const std::size_t p = texto.find(de, i);
+        if (p == std::string::npos)
+            break;
+        r.append(texto, i, p - i);
+        r.append(para);
+        i = p + de.size();
+    }
+    r.append(texto, i, std::string::npos);
+    return r;
+}
+} // namespace
+
+std::string RotuloDiretorio(std::string_view caminhoServidor) {
+    std::string s = Apara(MaiusculasAscii(caminhoServidor));
+    s = TrocaTodos(std::move(s), "/", "\\");
+    if (s == "\\")
+        s.clear();
+    s = std::string(kRaizServidor) + s;
+    return TrocaTodos(std::move(s), "\\\\\\", "\\\\");
+}
+
+ListagemFiltrada FiltraListagem(const std::vector<EntradaListagem>& entradas,
+                                std::string_view dirAtual, std::string_view raizEmpresa,
+                                bool modoInterno) {
+    ListagemFiltrada r;
+    const bool naRaiz = dirAtual == kRaizServidor;
+    const bool naEmpresa = !modoInterno && dirAtual == raizEmpresa;
+    for (const EntradaListagem& e : entradas) {
+        std::string nome = Apara(MaiusculasAscii(e.nome));
+        if (nome == ".." && (naRaiz || naEmpresa))
+            nome = ".";
+        if (nome == ".")
+            continue;
+        if (e.tipo == TipoEntrada::Arquivo)
+            r.arquivos.push_back(std::move(nome));
+        else if (e.tipo == TipoEntrada::Diretorio)
+            r.diretorios.push_back(std::move(nome));
+    }
+    return r;
+}
+
+} // namespace zev

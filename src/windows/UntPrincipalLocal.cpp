@@ -1,0 +1,164 @@
+// The local pane: drive selector, directory list and file list.
+
+#include "UntPrincipal.h"
+
+#include "Funcoes.h"
+#include "ListaArquivos.h"
+#include "ListaDiretorios.h"
+#include "RegrasListagem.h"
+#include "Unitfunc.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QStorageInfo>
+
+#include <algorithm>
+
+namespace zev {
+
+namespace {
+const QString kUnidadeInvalida = QStringLiteral("Unidade inválida.");
+
+#ifndef Q_OS_WIN
+// A folder path as a drive root is written: absolute, with a final "/".
+QString ComoRaiz(const QString& pasta) {
+    QString r = QDir::cleanPath(pasta);
+    if (!r.endsWith(QLatin1Char('/')))
+        r += QLatin1Char('/');
+    return r;
+}
+
+bool VolumeDeSistema(const QStorageInfo& v) {
+    static const char* const kPastas[] = {"/proc", "/sys", "/dev", "/run"};
+    const QString raiz = v.rootPath();
+    for (const char* p : kPastas) {
+        const QString pasta = QString::fromLatin1(p);
+        if (raiz == pasta || raiz.startsWith(pasta + QLatin1Char('/')))
+            return true;
+    }
+    static const char* const kTipos[] = {
+        "proc",   "sysfs",   "devtmpfs",    "devpts",   "cgroup",     "cgroup2", "securityfs",
+        "pstore", "debugfs", "tracefs",     "configfs", "fusectl",    "mqueue",  "hugetlbfs",
+        "bpf",    "autofs",  "binfmt_misc", "nsfs",     "rpc_pipefs", "efivarfs"};
+    const QByteArray tipo = v.fileSystemType();
+    return std::any_of(std::begin(kTipos), std::end(kTipos),
+                       [&](const char* t) { return tipo == t; });
+}
+#endif
+} // namespace
+
+void TFrmPrincipal::GuardaLetra(bool levantada) {
+    ComboLetra->setProperty("Tag", levantada ? 1 : 0);
+}
+
+void TFrmPrincipal::PreencheUnidades() {
+#ifndef Q_OS_WIN
+    // No drive letters here: the desktop, the folder that plays the program's
+    // drive, the file system root and the mounted volumes.
+    QStringList entradas{QStringLiteral("DESKTOP")};
+    auto junta = [&entradas](const QString& raiz) {
+        if (!raiz.isEmpty() && !entradas.contains(raiz))
+            entradas << raiz;
+    };
+    if (!FUnidade.isEmpty())
+        junta(ComoRaiz(FUnidade));
+    junta(QStringLiteral("/"));
+    for (const QStorageInfo& v : QStorageInfo::mountedVolumes())
+        if (v.isValid() && v.isReady() && !VolumeDeSistema(v))
+            junta(ComoRaiz(v.rootPath()));
+    ComboLetra->clear();
+    ComboLetra->addItems(entradas);
+#endif
+}
+
+int TFrmPrincipal::VoltaLetra(const QString& raiz) const {
+    const int i = ComboLetra->findText(raiz, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    return i >= 1 ? i : 1;
+}
+
+void TFrmPrincipal::IniciaPainelLocal() {
+    GuardaLetra(true);
+    PreencheUnidades();
+    ComboLetra->setCurrentIndex(VoltaLetra(FUnidade));
+    auto abre = [this](const QString& pasta) {
+        Diretorios->setDiretorio(pasta);
+        Arquivos->setPasta(Diretorios->Diretorio());
+    };
+    try {
+        abre(FUnidade);
+    } catch (const std::exception&) {
+        // A drive root that cannot be opened leaves the lists empty.
+    }
+    try {
+        if (FModoInterno) {
+#ifdef Q_OS_WIN
+            const QString ftp = QStringLiteral("E:\\FTP");
+            if (QFileInfo(ftp).isDir()) {
+                ComboLetra->setCurrentIndex(3);
+                abre(ftp);
+            }
+#else
+            // The staff folder lives on the program's own drive here.
+            const QString ftp = FUnidade + QStringLiteral("FTP");
+            if (QFileInfo(ftp).isDir())
+                abre(ftp);
+#endif
+        } else {
+            const QString dados = FUnidade + QStringLiteral("ZEVDADOS");
+            if (QFileInfo(dados).isDir())
+                abre(dados);
+        }
+    } catch (const std::exception&) {
+        // A start folder that cannot be opened is no error: the lists stay on the root.
+    }
+    GuardaLetra(false);
+}
+
+void TFrmPrincipal::ComboLetraEnter() {
+    LetraAnterior = ComboLetra->currentIndex();
+}
+
+void TFrmPrincipal::ComboLetraChange() {
+    if (ComboLetra->property("Tag").toInt() == 1)
+        return;
+    auto volta = [this] {
+        MsgErro(kUnidadeInvalida);
+        GuardaLetra(true);
+        ComboLetra->setCurrentIndex(LetraAnterior);
+        GuardaLetra(false);
+    };
+    const int indice = ComboLetra->currentIndex();
+    if (indice == -1) {
+        volta();
+        return;
+    }
+    try {
+        if (indice == 0) {
+            Diretorios->setDiretorio(ambiente_.plataforma ? PastaDesktop(*ambiente_.plataforma)
+                                                          : QString());
+        } else {
+#ifdef Q_OS_WIN
+            const std::string texto =
+                Apara(MaiusculasAscii(ComboLetra->currentText().toStdString()));
+#else
+            // Paths here tell letter case apart: the entry is used as written.
+            const std::string texto = Apara(ComboLetra->currentText().toStdString());
+#endif
+            Diretorios->setDiretorio(QString::fromStdString(texto));
+        }
+        Arquivos->setPasta(Diretorios->Diretorio());
+    } catch (const std::exception&) {
+        volta();
+    }
+}
+
+void TFrmPrincipal::DiretoriosChange() {
+    try {
+        Arquivos->setPasta(Diretorios->Diretorio());
+    } catch (const std::exception& erro) {
+        ErroPadrao(QString::fromStdString(erro.what()));
+    }
+}
+
+} // namespace zev
