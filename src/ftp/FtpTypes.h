@@ -41,6 +41,9 @@ struct ClientSettings {
     std::string user;
     std::string password;
     TlsMode tls = TlsMode::Off;
+    // PEM file of the authorities that may sign the server's certificate; empty
+    // means the system store.
+    std::string caFile;
     int connectTimeoutSeconds = 30;
     // No progress on the control or data connection for this long ends the call.
     int idleTimeoutSeconds = 60;

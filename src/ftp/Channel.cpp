@@ -1,0 +1,180 @@
+#include "Channel.h"
+
+#include "FtpError.h"
+#include "TlsSupport.h"
+
+#include <asio/connect.hpp>
+#include <asio/write.hpp>
+
+#include <algorithm>
+
+namespace zev::ftp {
+namespace {
+
+using Clock = Reactor::Clock;
+
+struct Outcome {
+    bool done = false;
+    asio::error_code error;
+    std::size_t bytes = 0;
+};
+
+} // namespace
+
+Channel::Channel(Reactor& reactor) : reactor_(reactor), socket_(reactor.Context()) {}
+
+Channel::~Channel() {
+    Close();
+}
+
+void Channel::Connect(const asio::ip::tcp::resolver::results_type& endpoints) {
+    Outcome out;
+    reactor_.NoteProgress();
+    asio::async_connect(socket_, endpoints,
+                        [&out](const asio::error_code& ec, const asio::ip::tcp::endpoint&) {
+                            out.error = ec;
+                            out.done = true;
+                        });
+    reactor_.Await(out.done, [this] { CloseSocket(); });
+    if (out.error) {
+        CloseSocket();
+        throw FtpError(FtpError::Kind::Connection, "could not connect: " + out.error.message());
+    }
+}
+
+void Channel::Connect(const asio::ip::tcp::endpoint& endpoint) {
+    Connect(asio::ip::tcp::resolver::results_type::create(endpoint, "", ""));
+}
+
+void Channel::TuneForControl() {
+    asio::error_code ignored;
+    socket_.set_option(asio::ip::tcp::no_delay(true), ignored);
+}
+
+void Channel::TuneForData() {
+    asio::error_code ignored;
+    socket_.set_option(asio::ip::tcp::no_delay(true), ignored);
+}
+
+void Channel::StartTls(asio::ssl::context& context, const std::string& host, SSL_SESSION* reuse) {
+    tls_ = std::make_unique<asio::ssl::stream<asio::ip::tcp::socket&>>(socket_, context);
+    SSL* ssl = tls_->native_handle();
+    ExpectPeerName(ssl, host);
+    if (reuse != nullptr)
+        SSL_set_session(ssl, reuse);
+    Outcome out;
+    reactor_.NoteProgress();
+    tls_->async_handshake(asio::ssl::stream_base::client, [&out](const asio::error_code& ec) {
+        out.error = ec;
+        out.done = true;
+    });
+    reactor_.Await(out.done, [this] { CloseSocket(); });
+    if (out.error) {
+        std::string why = DescribeTlsFailure(ssl, out.error);
+        CloseSocket();
+        throw FtpError(FtpError::Kind::Tls, "TLS handshake failed: " + why);
+    }
+}
+
+SSL* Channel::TlsHandle() const {
+    return tls_ ? tls_->native_handle() : nullptr;
+}
+
+std::size_t Channel::ReadSome(char* data, std::size_t size) {
+    Outcome out;
+    auto handler = [&out](const asio::error_code& ec, std::size_t n) {
+        out.error = ec;
+        out.bytes = n;
+        out.done = true;
+    };
+    reactor_.NoteProgress();
+    if (tls_)
+        tls_->async_read_some(asio::buffer(data, size), handler);
+    else
+        socket_.async_read_some(asio::buffer(data, size), handler);
+    reactor_.Await(out.done, [this] { CloseSocket(); });
+    if (out.bytes > 0)
+        return out.bytes;
+    if (out.error == asio::error::eof)
+        return 0;
+    if (!out.error)
+        return 0;
+    // A TLS stream that ends without close_notify may have been cut short by
+    // anyone on the path: never taken as a clean end.
+    throw FtpError(FtpError::Kind::Connection, "connection broken: " + out.error.message());
+}
+
+std::size_t Channel::ReadFull(char* data, std::size_t size,
+                              const std::function<void(std::size_t)>& onPiece) {
+    std::size_t filled = 0;
+    while (filled < size) {
+        const std::size_t n = ReadSome(data + filled, size - filled);
+        if (n == 0)
+            break;
+        filled += n;
+        if (onPiece)
+            onPiece(n);
+    }
+    return filled;
+}
+
+void Channel::WriteAll(const char* data, std::size_t size,
+                       const std::function<void(std::size_t)>& onPiece) {
+    std::size_t sent = 0;
+    while (sent < size) {
+        Outcome out;
+        auto handler = [&out](const asio::error_code& ec, std::size_t n) {
+            out.error = ec;
+            out.bytes = n;
+            out.done = true;
+        };
+        reactor_.NoteProgress();
+        if (tls_)
+            tls_->async_write_some(asio::buffer(data + sent, size - sent), handler);
+        else
+            socket_.async_write_some(asio::buffer(data + sent, size - sent), handler);
+        reactor_.Await(out.done, [this] { CloseSocket(); });
+        if (out.error)
+            throw FtpError(FtpError::Kind::Connection, "connection broken: " + out.error.message());
+        sent += out.bytes;
+        if (onPiece && out.bytes > 0)
+            onPiece(out.bytes);
+    }
+}
+
+void Channel::FinishSending() {
+    if (tls_) {
+        Outcome out;
+        reactor_.NoteProgress();
+        tls_->async_shutdown([&out](const asio::error_code& ec) {
+            out.error = ec;
+            out.done = true;
+        });
+        reactor_.Await(out.done, [this] { CloseSocket(); });
+        // The peer may answer our close_notify by simply closing: our side is
+        // finished either way, and the server's final reply decides the outcome.
+    }
+    asio::error_code ignored;
+    socket_.shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
+}
+
+void Channel::Close() noexcept {
+    CloseSocket();
+    tls_.reset();
+}
+
+void Channel::CloseSocket() noexcept {
+    asio::error_code ignored;
+    if (socket_.is_open())
+        socket_.close(ignored);
+}
+
+asio::ip::address Channel::PeerAddress() const {
+    asio::error_code ec;
+    auto ep = socket_.remote_endpoint(ec);
+    if (ec)
+        throw FtpError(FtpError::Kind::Connection, "connection lost: " + ec.message());
+    return ep.address();
+}
+
+} // namespace zev::ftp

@@ -1,0 +1,59 @@
+#pragma once
+// One TCP connection of the client (control or data), optionally inside TLS.
+// Every call blocks on the client's Reactor, so it obeys cancel and time limits.
+
+#include "Reactor.h"
+
+#include <asio/ip/tcp.hpp>
+#include <asio/ssl.hpp>
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace zev::ftp {
+
+class Channel {
+public:
+    explicit Channel(Reactor& reactor);
+    ~Channel();
+    Channel(const Channel&) = delete;
+    Channel& operator=(const Channel&) = delete;
+
+    // Tries each endpoint in turn; throws Kind::Connection or Kind::Timeout.
+    void Connect(const asio::ip::tcp::resolver::results_type& endpoints);
+    void Connect(const asio::ip::tcp::endpoint& endpoint);
+    void TuneForControl();
+    void TuneForData();
+
+    // Client side handshake with certificate and host checks; `reuse` (may be
+    // null) is offered for session resumption. Throws Kind::Tls.
+    void StartTls(asio::ssl::context& context, const std::string& host, SSL_SESSION* reuse);
+    bool Secure() const { return tls_ != nullptr; }
+    SSL* TlsHandle() const;
+
+    // At least one byte, or 0 at a clean end of the stream. Throws Kind::Connection
+    // when the stream breaks (reset, TLS stream truncated).
+    std::size_t ReadSome(char* data, std::size_t size);
+    // Fills the buffer and stops short only at a clean end of the stream; reports
+    // every piece as it arrives.
+    std::size_t ReadFull(char* data, std::size_t size,
+                         const std::function<void(std::size_t)>& onPiece);
+    void WriteAll(const char* data, std::size_t size,
+                  const std::function<void(std::size_t)>& onPiece = {});
+    // Ends our direction of the stream (TLS close_notify, then TCP FIN).
+    void FinishSending();
+    void Close() noexcept;
+    bool IsOpen() const { return socket_.is_open(); }
+    asio::ip::address PeerAddress() const;
+
+private:
+    void CloseSocket() noexcept;
+
+    Reactor& reactor_;
+    asio::ip::tcp::socket socket_;
+    std::unique_ptr<asio::ssl::stream<asio::ip::tcp::socket&>> tls_;
+};
+
+} // namespace zev::ftp

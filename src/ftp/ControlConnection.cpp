@@ -1,0 +1,32 @@
+#include "ControlConnection.h"
+
+#include "FtpError.h"
+
+namespace zev::ftp {
+
+void ControlConnection::Send(std::string_view line) {
+    std::string wire;
+    wire.reserve(line.size() + 2);
+    wire.append(line);
+    wire.append("\r\n");
+    channel_.WriteAll(wire.data(), wire.size());
+}
+
+Reply ControlConnection::ReadReply() {
+    char buffer[4096];
+    for (;;) {
+        if (auto reply = reader_.Next())
+            return *reply;
+        const std::size_t n = channel_.ReadSome(buffer, sizeof buffer);
+        if (n == 0)
+            throw FtpError(FtpError::Kind::Connection, "the server closed the connection");
+        reader_.Feed(std::string_view(buffer, n));
+    }
+}
+
+Reply ControlConnection::Command(std::string_view line) {
+    Send(line);
+    return ReadReply();
+}
+
+} // namespace zev::ftp

@@ -1,0 +1,30 @@
+#pragma once
+// The control connection: command lines out, RFC 959 replies in.
+
+#include "Channel.h"
+#include "Parsers.h"
+
+#include <string>
+#include <string_view>
+
+namespace zev::ftp {
+
+class ControlConnection {
+public:
+    explicit ControlConnection(Reactor& reactor) : channel_(reactor) {}
+
+    Channel& Link() { return channel_; }
+
+    // Sends one command line; the line must already be checked for CR, LF and NUL.
+    void Send(std::string_view line);
+    // The next complete reply; throws Kind::Connection when the server closes.
+    Reply ReadReply();
+    Reply Command(std::string_view line);
+    void Close() noexcept { channel_.Close(); }
+
+private:
+    Channel channel_;
+    ReplyReader reader_;
+};
+
+} // namespace zev::ftp

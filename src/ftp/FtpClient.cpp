@@ -1,0 +1,479 @@
+#include "FtpClient.h"
+
+#include "ControlConnection.h"
+#include "LocalFile.h"
+#include "NameCodec.h"
+#include "Parsers.h"
+#include "Reactor.h"
+#include "TlsSupport.h"
+#include "WorkMeter.h"
+
+#include <asio/ip/tcp.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <initializer_list>
+#include <optional>
+
+namespace zev::ftp {
+namespace {
+
+using Kind = FtpError::Kind;
+
+// One block of a transfer: large enough for few system calls per gigabyte, small
+// enough that memory stays flat whatever the file size.
+constexpr std::size_t kBlockSize = 1 << 20;
+// How long Disconnect waits for the answer to QUIT, and how long a failed
+// transfer waits for the server's final reply before giving up the session.
+constexpr auto kQuitWait = std::chrono::seconds(3);
+constexpr auto kResyncWait = std::chrono::seconds(5);
+
+bool OneOf(int code, std::initializer_list<int> codes) {
+    return std::find(codes.begin(), codes.end(), code) != codes.end();
+}
+
+[[noreturn]] void Refused(const Reply& reply) {
+    throw FtpError(Kind::Reply, reply.text, reply.code);
+}
+
+void Expect(const Reply& reply, std::initializer_list<int> codes) {
+    if (!OneOf(reply.code, codes))
+        Refused(reply);
+}
+
+bool SessionSurvives(Kind kind) {
+    return kind == Kind::Reply || kind == Kind::InvalidName || kind == Kind::LocalFile;
+}
+
+bool HasFeature(const std::vector<std::string>& features, std::string_view name) {
+    return std::find(features.begin(), features.end(), name) != features.end();
+}
+
+} // namespace
+
+struct FtpClient::Impl {
+    ClientSettings settings;
+    ClientSettings active; // the settings of the current session
+    Reactor reactor;
+    std::unique_ptr<asio::ssl::context> tlsContext;
+    std::unique_ptr<ControlConnection> control;
+    bool protectedData = false;
+    bool pasvOnly = false;
+    bool mlsd = false;
+    NameCodec names;
+    // Set when a broken data connection left the control stream in step.
+    bool controlInStep = false;
+    std::vector<ListEntry> listing;
+    std::vector<char> block;
+
+    void Drop() noexcept {
+        if (control)
+            control->Close();
+        control.reset();
+        protectedData = false;
+    }
+
+    // Runs one operation of a live session. A failure that leaves the control
+    // stream in an unknown state (connection, time limit, cancel, garbled reply)
+    // ends the session, so a later call never reads a stale reply.
+    template <class Fn> auto Run(Fn&& fn) -> decltype(fn()) {
+        if (reactor.CancelRequested())
+            throw FtpError(Kind::Cancelled, "operation cancelled");
+        if (!control)
+            throw FtpError(Kind::NotConnected, "not connected");
+        controlInStep = false;
+        try {
+            return fn();
+        } catch (const FtpError& e) {
+            if (!SessionSurvives(e.kind()) && !controlInStep)
+                Drop();
+            throw;
+        }
+    }
+
+    Reply Command(std::string_view line) { return control->Command(line); }
+
+    std::string Named(std::string_view verb, const std::string& name) {
+        return std::string(verb) + " " + names.ToWire(name);
+    }
+
+    void Login();
+    void StartTls();
+    void Negotiate();
+    std::unique_ptr<Channel> OpenPassive();
+    std::unique_ptr<Channel> StartTransfer(const std::string& command);
+    void FinishTransfer(Channel& data);
+    void Recover(Channel& data, const FtpError& failure);
+    std::string Fetch(const std::string& command);
+};
+
+void FtpClient::Impl::Login() {
+    Reply user = Command(Named("USER", active.user));
+    if (user.code == 331 || user.code == 332) {
+        // The password goes as given, never in an error message.
+        if (active.password.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos)
+            throw FtpError(Kind::InvalidName, "the password has a line break or NUL");
+        Reply pass = control->Command("PASS " + active.password);
+        Expect(pass, {230, 202});
+    } else {
+        Expect(user, {230});
+    }
+}
+
+void FtpClient::Impl::StartTls() {
+    Reply auth = Command("AUTH TLS");
+    if (auth.code != 234)
+        throw FtpError(Kind::Tls, auth.text, auth.code);
+    tlsContext = MakeTlsContext(active.caFile);
+    control->Link().StartTls(*tlsContext, active.host, nullptr);
+}
+
+void FtpClient::Impl::Negotiate() {
+    Reply feat = Command("FEAT");
+    std::vector<std::string> features;
+    if (feat.code == 211)
+        features = ParseFeatReply(feat.text);
+    mlsd = HasFeature(features, "MLST");
+    const bool utf8 = HasFeature(features, "UTF8");
+    if (utf8)
+        Command("OPTS UTF8 ON"); // some servers answer 501 yet speak UTF-8: not fatal
+    names.SetUtf8(utf8);
+}
+
+void FtpClient::Connect() {
+    Impl& d = *impl_;
+    Disconnect();
+    d.reactor.ClearCancel();
+    d.active = d.settings;
+    d.pasvOnly = false;
+    d.mlsd = false;
+    d.names.SetUtf8(false);
+    d.reactor.SetIdleLimit(std::chrono::seconds(d.active.idleTimeoutSeconds));
+    try {
+        d.control = std::make_unique<ControlConnection>(d.reactor);
+        {
+            Reactor::DeadlineScope limit(d.reactor,
+                                         std::chrono::seconds(d.active.connectTimeoutSeconds));
+            asio::ip::tcp::resolver resolver(d.reactor.Context());
+            asio::ip::tcp::resolver::results_type endpoints;
+            asio::error_code error;
+            bool done = false;
+            resolver.async_resolve(asio::ip::tcp::v4(), d.active.host,
+                                   std::to_string(d.active.port),
+                                   [&](const asio::error_code& ec, auto results) {
+                                       error = ec;
+                                       endpoints = std::move(results);
+                                       done = true;
+                                   });
+            d.reactor.NoteProgress();
+            d.reactor.Await(done, [&resolver] { resolver.cancel(); });
+            if (error)
+                throw FtpError(Kind::Connection,
+                               "cannot resolve " + d.active.host + ": " + error.message());
+            d.control->Link().Connect(endpoints);
+            d.control->Link().TuneForControl();
+            Reply greeting = d.control->ReadReply();
+            while (greeting.code == 120)
+                greeting = d.control->ReadReply();
+            Expect(greeting, {220});
+        }
+        if (d.active.tls != TlsMode::Off) {
+            bool offered = true;
+            if (d.active.tls == TlsMode::WhenOffered) {
+                Reply feat = d.Command("FEAT");
+                offered = feat.code == 211 && HasFeature(ParseFeatReply(feat.text), "AUTH TLS");
+            }
+            if (offered)
+                d.StartTls();
+        }
+        d.Login();
+        if (d.control->Link().Secure()) {
+            Expect(d.Command("PBSZ 0"), {200});
+            Expect(d.Command("PROT P"), {200});
+            d.protectedData = true;
+        }
+        d.Negotiate();
+        Expect(d.Command("TYPE I"), {200});
+    } catch (...) {
+        d.Drop();
+        throw;
+    }
+}
+
+void FtpClient::Disconnect() noexcept {
+    Impl& d = *impl_;
+    if (!d.control)
+        return;
+    if (!d.reactor.CancelRequested()) {
+        try {
+            Reactor::DeadlineScope limit(d.reactor, kQuitWait);
+            d.control->Command("QUIT");
+        } catch (...) {
+            // A dead or silent server still lets us go.
+        }
+    }
+    d.Drop();
+}
+
+bool FtpClient::Connected() const {
+    return impl_->control != nullptr;
+}
+
+void FtpClient::ChangeDir(const std::string& name) {
+    impl_->Run([&] { Expect(impl_->Command(impl_->Named("CWD", name)), {200, 250, 257}); });
+}
+
+void FtpClient::ChangeDirUp() {
+    impl_->Run([&] { Expect(impl_->Command("CDUP"), {200, 250}); });
+}
+
+std::string FtpClient::RetrieveCurrentDir() {
+    return impl_->Run([&] {
+        Reply reply = impl_->Command("PWD");
+        Expect(reply, {257});
+        auto path = ParsePwdReply(reply.text);
+        if (!path)
+            throw FtpError(Kind::Protocol, "no quoted path in: " + reply.text);
+        return impl_->names.FromWire(*path);
+    });
+}
+
+void FtpClient::MakeDir(const std::string& name) {
+    impl_->Run([&] { Expect(impl_->Command(impl_->Named("MKD", name)), {257}); });
+}
+
+void FtpClient::RemoveDir(const std::string& name) {
+    impl_->Run([&] { Expect(impl_->Command(impl_->Named("RMD", name)), {250}); });
+}
+
+void FtpClient::Delete(const std::string& name) {
+    impl_->Run([&] { Expect(impl_->Command(impl_->Named("DELE", name)), {200, 250, 257}); });
+}
+
+void FtpClient::Rename(const std::string& from, const std::string& to) {
+    impl_->Run([&] {
+        // Both names are checked before anything is sent.
+        const std::string rnfr = impl_->Named("RNFR", from);
+        const std::string rnto = impl_->Named("RNTO", to);
+        Expect(impl_->Command(rnfr), {350});
+        Expect(impl_->Command(rnto), {250});
+    });
+}
+
+std::int64_t FtpClient::Size(const std::string& name) {
+    return impl_->Run([&]() -> std::int64_t {
+        Reply reply = impl_->Command(impl_->Named("SIZE", name));
+        if (reply.code != 213)
+            return -1;
+        return ParseSizeReply(reply.text).value_or(-1);
+    });
+}
+
+std::unique_ptr<Channel> FtpClient::Impl::OpenPassive() {
+    std::uint16_t port = 0;
+    if (!pasvOnly) {
+        Reply epsv = Command("EPSV");
+        if (epsv.code == 229) {
+            auto parsed = ParseEpsvReply(epsv.text);
+            if (!parsed)
+                throw FtpError(Kind::Protocol, "unreadable EPSV reply: " + epsv.text);
+            port = *parsed;
+        } else if (epsv.code >= 500) {
+            pasvOnly = true;
+        } else {
+            Refused(epsv);
+        }
+    }
+    if (pasvOnly) {
+        Reply pasv = Command("PASV");
+        Expect(pasv, {227});
+        auto parsed = ParsePasvReply(pasv.text);
+        if (!parsed)
+            throw FtpError(Kind::Protocol, "unreadable PASV reply: " + pasv.text);
+        // The address in the reply is ignored: data goes to the host we are
+        // already talking to, so a hostile reply cannot aim us elsewhere.
+        port = parsed->port;
+    }
+    auto data = std::make_unique<Channel>(reactor);
+    {
+        Reactor::DeadlineScope limit(reactor, std::chrono::seconds(active.connectTimeoutSeconds));
+        data->Connect(asio::ip::tcp::endpoint(control->Link().PeerAddress(), port));
+    }
+    data->TuneForData();
+    return data;
+}
+
+std::unique_ptr<Channel> FtpClient::Impl::StartTransfer(const std::string& command) {
+    auto data = OpenPassive();
+    Reply start = Command(command);
+    if (!start.positivePreliminary()) {
+        data->Close();
+        Refused(start);
+    }
+    if (protectedData) {
+        SSL_SESSION* session = SSL_get1_session(control->Link().TlsHandle());
+        try {
+            data->StartTls(*tlsContext, active.host, session);
+        } catch (...) {
+            SSL_SESSION_free(session);
+            throw;
+        }
+        SSL_SESSION_free(session);
+    }
+    return data;
+}
+
+// The transfer counts only when the data stream ended cleanly (we got here) and
+// the server confirms it.
+void FtpClient::Impl::FinishTransfer(Channel& data) {
+    data.Close();
+    Reply done = control->ReadReply();
+    Expect(done, {226, 250});
+}
+
+// After a broken data connection the server still owes its final reply; reading
+// it keeps the control stream in step. A server that stays silent loses the session.
+void FtpClient::Impl::Recover(Channel& data, const FtpError& failure) {
+    data.Close();
+    if (!SessionSurvives(failure.kind()) && failure.kind() != Kind::Connection)
+        return; // Run() drops the session
+    std::optional<Reply> final;
+    try {
+        Reactor::DeadlineScope limit(reactor, kResyncWait);
+        final = control->ReadReply();
+        controlInStep = true;
+    } catch (const FtpError&) {
+        Drop();
+    }
+    if (failure.kind() == Kind::Connection) {
+        std::string message = failure.what();
+        if (final)
+            message += " (server: " + final->text + ")";
+        throw FtpError(Kind::Connection, message);
+    }
+}
+
+std::string FtpClient::Impl::Fetch(const std::string& command) {
+    auto data = StartTransfer(command);
+    std::string text;
+    try {
+        char buffer[64 * 1024];
+        for (;;) {
+            const std::size_t n = data->ReadSome(buffer, sizeof buffer);
+            if (n == 0)
+                break;
+            text.append(buffer, n);
+        }
+    } catch (const FtpError& e) {
+        Recover(*data, e);
+        throw;
+    }
+    FinishTransfer(*data);
+    return text;
+}
+
+void FtpClient::List() {
+    Impl& d = *impl_;
+    d.Run([&] {
+        bool mlsd = d.mlsd;
+        std::string text;
+        if (mlsd) {
+            try {
+                text = d.Fetch("MLSD");
+            } catch (const FtpError& e) {
+                if (e.kind() != Kind::Reply || !OneOf(e.code(), {500, 502, 504}))
+                    throw;
+                mlsd = false;
+            }
+        }
+        if (!mlsd)
+            text = d.Fetch("LIST");
+        auto entries = ParseListing(text, mlsd);
+        if (!d.names.Utf8()) {
+            for (auto& entry : entries)
+                entry.FileName = d.names.FromWire(entry.FileName);
+        }
+        d.listing = std::move(entries);
+    });
+}
+
+const std::vector<ListEntry>& FtpClient::DirectoryListing() const {
+    return impl_->listing;
+}
+
+void FtpClient::Put(const std::string& localPath, const std::string& remoteName, bool append) {
+    Impl& d = *impl_;
+    d.Run([&] {
+        const std::string command = d.Named(append ? "APPE" : "STOR", remoteName);
+        LocalFile file = LocalFile::OpenForReading(localPath);
+        d.block.resize(kBlockSize);
+        auto data = d.StartTransfer(command);
+        WorkMeter meter(OnWork, WorkMode::Write);
+        try {
+            for (;;) {
+                const std::size_t n = file.Read(d.block.data(), d.block.size());
+                if (n > 0)
+                    data->WriteAll(d.block.data(), n, [&](std::size_t k) { meter.Add(k); });
+                if (n < d.block.size())
+                    break;
+            }
+            data->FinishSending();
+        } catch (const FtpError& e) {
+            d.Recover(*data, e);
+            throw;
+        }
+        d.FinishTransfer(*data);
+        meter.Finish();
+    });
+}
+
+void FtpClient::Get(const std::string& remoteName, const std::string& localPath) {
+    Impl& d = *impl_;
+    d.Run([&] {
+        const std::string command = d.Named("RETR", remoteName);
+        LocalFile file = LocalFile::Create(localPath);
+        d.block.resize(kBlockSize);
+        auto data = d.StartTransfer(command);
+        WorkMeter meter(OnWork, WorkMode::Read);
+        try {
+            for (;;) {
+                const std::size_t n = data->ReadFull(d.block.data(), d.block.size(),
+                                                     [&](std::size_t k) { meter.Add(k); });
+                if (n > 0)
+                    file.Write(d.block.data(), n);
+                if (n < d.block.size())
+                    break;
+            }
+            file.Close();
+        } catch (const FtpError& e) {
+            d.Recover(*data, e);
+            throw;
+        }
+        d.FinishTransfer(*data);
+        meter.Finish();
+    });
+}
+
+void FtpClient::Cancel() {
+    impl_->reactor.Cancel();
+}
+
+bool FtpClient::Utf8Names() const {
+    return impl_->names.Utf8();
+}
+
+FtpClient::FtpClient() : impl_(std::make_unique<Impl>()) {}
+
+FtpClient::~FtpClient() {
+    Disconnect();
+}
+
+ClientSettings& FtpClient::Settings() {
+    return impl_->settings;
+}
+
+const ClientSettings& FtpClient::Settings() const {
+    return impl_->settings;
+}
+
+} // namespace zev::ftp

@@ -1,0 +1,36 @@
+#pragma once
+// A local file read or written in large unbuffered blocks: each Write is one
+// system call for the whole block, which keeps downloads at disk speed.
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+namespace zev::ftp {
+
+class LocalFile {
+public:
+    static LocalFile OpenForReading(const std::string& utf8Path);
+    // Made anew: an existing file of that name is emptied.
+    static LocalFile Create(const std::string& utf8Path);
+
+    LocalFile(LocalFile&& other) noexcept;
+    LocalFile& operator=(LocalFile&&) = delete;
+    LocalFile(const LocalFile&) = delete;
+    LocalFile& operator=(const LocalFile&) = delete;
+    ~LocalFile();
+
+    // Fewer bytes than asked only at the end of the file. Throws Kind::LocalFile.
+    std::size_t Read(char* data, std::size_t size);
+    void Write(const char* data, std::size_t size);
+    // Throws Kind::LocalFile when the data could not be stored.
+    void Close();
+
+private:
+    LocalFile(std::FILE* file, std::string path) : file_(file), path_(std::move(path)) {}
+
+    std::FILE* file_;
+    std::string path_;
+};
+
+} // namespace zev::ftp

@@ -1,0 +1,326 @@
+// The client against pyftpdlib (MLSD, UTF8, EPSV): every operation's success and
+// refusal, listings, transfers and broken transfers.
+
+#include "FtpClient.h"
+#include "TestServers.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+using namespace zev::ftp;
+using namespace zev::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string Pattern(std::size_t size) {
+    std::string data(size, '\0');
+    for (std::size_t i = 0; i < size; ++i)
+        data[i] = static_cast<char>((i * 131 + i / 7) & 0xFF);
+    return data;
+}
+
+const ListEntry* Find(const std::vector<ListEntry>& entries, const std::string& name) {
+    auto it = std::find_if(entries.begin(), entries.end(),
+                           [&](const ListEntry& e) { return e.FileName == name; });
+    return it == entries.end() ? nullptr : &*it;
+}
+
+template <class Fn> FtpError Failure(Fn&& fn) {
+    try {
+        fn();
+    } catch (const FtpError& e) {
+        return e;
+    }
+    ADD_FAILURE() << "no FtpError";
+    return FtpError(FtpError::Kind::Protocol, "none");
+}
+
+class PyFtpdClient : public testing::Test {
+protected:
+    void Start(PyFtpOptions options = {}) {
+        server = std::make_unique<PyFtpServer>(root.path(), std::move(options));
+        client.Settings().host = "127.0.0.1";
+        client.Settings().port = server->port();
+        client.Settings().user = PyFtpServer::DefaultUser();
+        client.Settings().password = PyFtpServer::DefaultPassword();
+        client.Connect();
+    }
+
+    TempDir root{"zev-ftp-root"};
+    TempDir local{"zev-ftp-local"};
+    std::unique_ptr<PyFtpServer> server;
+    FtpClient client;
+};
+
+TEST_F(PyFtpdClient, ConnectsInUtf8AndKnowsTheRoot) {
+    Start();
+    EXPECT_TRUE(client.Connected());
+    EXPECT_TRUE(client.Utf8Names());
+    EXPECT_EQ(client.RetrieveCurrentDir(), "/");
+    client.Disconnect();
+    EXPECT_FALSE(client.Connected());
+    EXPECT_EQ(Failure([&] { client.RetrieveCurrentDir(); }).kind(), FtpError::Kind::NotConnected);
+    client.Disconnect(); // nothing to do, no error
+}
+
+TEST_F(PyFtpdClient, RefusedLoginCarriesTheReply) {
+    server = std::make_unique<PyFtpServer>(root.path());
+    client.Settings().host = "127.0.0.1";
+    client.Settings().port = server->port();
+    client.Settings().user = PyFtpServer::DefaultUser();
+    client.Settings().password = "wrong";
+    FtpError e = Failure([&] { client.Connect(); });
+    EXPECT_EQ(e.kind(), FtpError::Kind::Reply);
+    EXPECT_EQ(e.code(), 530);
+    EXPECT_NE(std::string(e.what()).find("530"), std::string::npos);
+    EXPECT_FALSE(client.Connected());
+}
+
+TEST_F(PyFtpdClient, NoServerIsAConnectionError) {
+    client.Settings().host = "127.0.0.1";
+    client.Settings().port = FreeTcpPort();
+    EXPECT_EQ(Failure([&] { client.Connect(); }).kind(), FtpError::Kind::Connection);
+    EXPECT_FALSE(client.Connected());
+}
+
+TEST_F(PyFtpdClient, DirectoryCommandsSucceedAndFail) {
+    fs::create_directory(root.path() / "Notas");
+    Start();
+    client.ChangeDir("Notas");
+    EXPECT_EQ(client.RetrieveCurrentDir(), "/Notas");
+    client.MakeDir("Nova pasta");
+    client.ChangeDir("Nova pasta");
+    EXPECT_EQ(client.RetrieveCurrentDir(), "/Notas/Nova pasta");
+    client.ChangeDirUp();
+    client.RemoveDir("Nova pasta");
+    EXPECT_FALSE(fs::exists(root.path() / "Notas" / "Nova pasta"));
+
+    FtpError cwd = Failure([&] { client.ChangeDir("missing"); });
+    EXPECT_EQ(cwd.kind(), FtpError::Kind::Reply);
+    EXPECT_EQ(cwd.code(), 550);
+    EXPECT_EQ(Failure([&] { client.RemoveDir("missing"); }).code(), 550);
+    EXPECT_EQ(Failure([&] { client.MakeDir("../../.."); }).kind(), FtpError::Kind::Reply);
+    // A refusal leaves the session usable.
+    EXPECT_TRUE(client.Connected());
+    EXPECT_EQ(client.RetrieveCurrentDir(), "/Notas");
+    server->Deny("CDUP");
+    EXPECT_EQ(Failure([&] { client.ChangeDirUp(); }).code(), 550);
+    server->Deny("PWD");
+    EXPECT_EQ(Failure([&] { client.RetrieveCurrentDir(); }).code(), 550);
+}
+
+TEST_F(PyFtpdClient, FileCommandsSucceedAndFail) {
+    root.WriteFile("a.txt", "abc");
+    Start();
+    client.Rename("a.txt", "b.txt");
+    EXPECT_TRUE(fs::exists(root.path() / "b.txt"));
+    EXPECT_EQ(Failure([&] { client.Rename("a.txt", "c.txt"); }).code(), 550);
+    server->Deny("RNTO");
+    EXPECT_EQ(Failure([&] { client.Rename("b.txt", "c.txt"); }).code(), 550);
+    EXPECT_TRUE(fs::exists(root.path() / "b.txt"));
+
+    EXPECT_EQ(client.Size("b.txt"), 3);
+    EXPECT_EQ(client.Size("missing.txt"), -1);
+    client.Delete("b.txt");
+    EXPECT_FALSE(fs::exists(root.path() / "b.txt"));
+    EXPECT_EQ(Failure([&] { client.Delete("b.txt"); }).code(), 550);
+}
+
+TEST_F(PyFtpdClient, SizeFailsOnlyWhenTheConnectionDoes) {
+    root.WriteFile("a.txt", "abc");
+    Start({.deny = {"SIZE"}});
+    EXPECT_EQ(client.Size("a.txt"), -1);
+    server->DieOn("SIZE");
+    EXPECT_EQ(Failure([&] { client.Size("a.txt"); }).kind(), FtpError::Kind::Connection);
+    EXPECT_FALSE(client.Connected());
+}
+
+TEST_F(PyFtpdClient, ListingShowsEveryKindOfEntry) {
+    root.WriteFile("Caixa.txt", "12345");
+    root.WriteFile("CAIXA.txt", "1");
+    root.WriteFile("vazio.dat", "");
+    root.WriteFile("relatório de ação.pdf", "xy");
+    root.WriteFile("com espaço/dentro.txt", "x");
+    fs::create_directory(root.path() / "Notas");
+    { std::ofstream grande(root.path() / "grande.bin"); }
+    const std::int64_t fiveGiB = 5LL << 30;
+    fs::resize_file(root.path() / "grande.bin", fiveGiB); // sparse: nothing is written
+    Start();
+    client.List();
+    const auto& entries = client.DirectoryListing();
+
+    struct Expected {
+        std::string name;
+        ItemType type;
+        std::int64_t size; // -2: not checked
+    };
+    for (const Expected& want : std::vector<Expected>{
+             {"Caixa.txt", ItemType::File, 5},
+             {"CAIXA.txt", ItemType::File, 1},
+             {"vazio.dat", ItemType::File, 0},
+             {"relatório de ação.pdf", ItemType::File, 2},
+             {"com espaço", ItemType::Directory, -2},
+             {"Notas", ItemType::Directory, -2},
+             {"grande.bin", ItemType::File, fiveGiB},
+         }) {
+        SCOPED_TRACE(want.name);
+        const ListEntry* entry = Find(entries, want.name);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->Type, want.type);
+        if (want.size != -2)
+            EXPECT_EQ(entry->Size, want.size);
+        EXPECT_TRUE(entry->ModifiedDate.Valid());
+    }
+    EXPECT_EQ(client.Size("grande.bin"), fiveGiB);
+    EXPECT_EQ(client.Size("relatório de ação.pdf"), 2);
+
+    client.ChangeDir("com espaço");
+    client.List();
+    ASSERT_EQ(client.DirectoryListing().size(), 1u);
+    EXPECT_EQ(client.DirectoryListing()[0].FileName, "dentro.txt");
+}
+
+// pyftpdlib's MLSD follows symbolic links; its LIST shows them as links.
+TEST_F(PyFtpdClient, ListingFallsBackToListWithoutMlsd) {
+    root.WriteFile("um.txt", "1");
+    fs::create_directory(root.path() / "Dir");
+    fs::create_symlink("um.txt", root.path() / "atalho");
+    Start({.noMlsd = true});
+    client.List();
+    const auto& entries = client.DirectoryListing();
+    ASSERT_NE(Find(entries, "um.txt"), nullptr);
+    EXPECT_EQ(Find(entries, "um.txt")->Type, ItemType::File);
+    ASSERT_NE(Find(entries, "Dir"), nullptr);
+    EXPECT_EQ(Find(entries, "Dir")->Type, ItemType::Directory);
+    ASSERT_NE(Find(entries, "atalho"), nullptr);
+    EXPECT_EQ(Find(entries, "atalho")->Type, ItemType::Other);
+    EXPECT_EQ(server->Log().find("MLSD"), std::string::npos);
+}
+
+TEST_F(PyFtpdClient, PutAndGetMoveTheExactBytes) {
+    const std::string content = Pattern(3 * 1024 * 1024 + 17);
+    const fs::path source = local.WriteFile("origem.bin", content);
+    Start();
+    std::vector<std::int64_t> counts;
+    WorkMode expectedMode = WorkMode::Write;
+    client.OnWork = [&](WorkMode mode, std::int64_t count) {
+        EXPECT_EQ(mode, expectedMode);
+        counts.push_back(count);
+    };
+    client.Put(source.string(), "destino.bin", false);
+    EXPECT_EQ(ReadAll(root.path() / "destino.bin"), content);
+    ASSERT_FALSE(counts.empty());
+    EXPECT_EQ(counts.back(), static_cast<std::int64_t>(content.size()));
+    EXPECT_TRUE(std::is_sorted(counts.begin(), counts.end()));
+
+    // APPE adds to what is there.
+    client.Put(source.string(), "destino.bin", true);
+    EXPECT_EQ(ReadAll(root.path() / "destino.bin"), content + content);
+
+    // Get makes the local file anew, whatever was in it.
+    const fs::path target = local.WriteFile("baixado.bin", std::string(10 * 1024 * 1024, 'z'));
+    counts.clear();
+    expectedMode = WorkMode::Read;
+    client.Get("destino.bin", target.string());
+    EXPECT_EQ(ReadAll(target), content + content);
+    EXPECT_EQ(counts.back(), static_cast<std::int64_t>(2 * content.size()));
+    EXPECT_TRUE(std::is_sorted(counts.begin(), counts.end()));
+}
+
+TEST_F(PyFtpdClient, EmptyFilesTravel) {
+    const fs::path source = local.WriteFile("vazio.txt", "");
+    Start();
+    client.Put(source.string(), "vazio.txt", true);
+    EXPECT_TRUE(fs::exists(root.path() / "vazio.txt"));
+    const fs::path target = local.path() / "de volta.txt";
+    client.Get("vazio.txt", target.string());
+    EXPECT_TRUE(fs::exists(target));
+    EXPECT_EQ(fs::file_size(target), 0u);
+}
+
+TEST_F(PyFtpdClient, RefusedTransfersAndMissingLocalFiles) {
+    root.WriteFile("a.txt", "abc");
+    Start({.deny = {"RETR", "APPE"}});
+    const fs::path source = local.WriteFile("x.txt", "x");
+    EXPECT_EQ(Failure([&] { client.Get("a.txt", (local.path() / "a.txt").string()); }).code(), 550);
+    EXPECT_EQ(Failure([&] { client.Put(source.string(), "x.txt", true); }).code(), 550);
+    EXPECT_EQ(Failure([&] { client.Get("missing.txt", (local.path() / "m").string()); }).kind(),
+              FtpError::Kind::Reply);
+    EXPECT_EQ(Failure([&] { client.Put((local.path() / "nada").string(), "n.txt", false); }).kind(),
+              FtpError::Kind::LocalFile);
+    EXPECT_EQ(Failure([&] {
+                  client.Get("a.txt", (local.path() / "no" / "such" / "dir").string());
+              }).kind(),
+              FtpError::Kind::LocalFile);
+    EXPECT_FALSE(fs::exists(root.path() / "n.txt"));
+    // Still in step with the server after all that.
+    EXPECT_EQ(client.Size("a.txt"), 3);
+}
+
+TEST_F(PyFtpdClient, PassiveFallsBackWhenEpsvIsRefused) {
+    root.WriteFile("a.txt", "abc");
+    Start({.deny = {"EPSV"}});
+    client.Get("a.txt", (local.path() / "a.txt").string());
+    client.List();
+    EXPECT_EQ(ReadAll(local.path() / "a.txt"), "abc");
+    const std::string log = server->Log();
+    // One EPSV refusal, then PASV for the rest of the session.
+    EXPECT_EQ(log.find("EPSV"), log.rfind("EPSV"));
+}
+
+TEST_F(PyFtpdClient, DroppedDownloadIsAnError) {
+    root.WriteFile("grande.bin", Pattern(4 * 1024 * 1024));
+    Start({.dieAfterBytes = 1024 * 1024});
+    const fs::path target = local.path() / "grande.bin";
+    FtpError e = Failure([&] { client.Get("grande.bin", target.string()); });
+    EXPECT_EQ(e.kind(), FtpError::Kind::Connection);
+    EXPECT_LT(fs::file_size(target), 4u * 1024 * 1024);
+}
+
+TEST_F(PyFtpdClient, DroppedUploadIsAnError) {
+    const fs::path source = local.WriteFile("grande.bin", Pattern(8 * 1024 * 1024));
+    Start({.dieAfterBytes = 1024 * 1024});
+    FtpError e = Failure([&] { client.Put(source.string(), "grande.bin", true); });
+    EXPECT_EQ(e.kind(), FtpError::Kind::Connection);
+}
+
+TEST_F(PyFtpdClient, NamesWithLineBreaksAreNeverSent) {
+    root.WriteFile("vitima.txt", "keep");
+    fs::create_directory(root.path() / "pasta");
+    Start();
+    const fs::path source = local.WriteFile("x.txt", "x");
+    const std::vector<std::string> bad = {"a\r\nDELE vitima.txt", "a\nDELE vitima.txt",
+                                          std::string("vitima.txt\0x", 12), "pasta\r"};
+    for (const std::string& name : bad) {
+        SCOPED_TRACE(name);
+        auto kindOf = [](auto&& fn) { return Failure(fn).kind(); };
+        EXPECT_EQ(kindOf([&] { client.ChangeDir(name); }), FtpError::Kind::InvalidName);
+        EXPECT_EQ(kindOf([&] { client.MakeDir(name); }), FtpError::Kind::InvalidName);
+        EXPECT_EQ(kindOf([&] { client.RemoveDir(name); }), FtpError::Kind::InvalidName);
+        EXPECT_EQ(kindOf([&] { client.Delete(name); }), FtpError::Kind::InvalidName);
+        EXPECT_EQ(kindOf([&] { client.Rename("vitima.txt", name); }), FtpError::Kind::InvalidName);
+        EXPECT_EQ(kindOf([&] { client.Size(name); }), FtpError::Kind::InvalidName);
+        EXPECT_EQ(kindOf([&] { client.Put(source.string(), name, true); }),
+                  FtpError::Kind::InvalidName);
+        EXPECT_EQ(kindOf([&] { client.Get(name, (local.path() / "y").string()); }),
+                  FtpError::Kind::InvalidName);
+    }
+    EXPECT_EQ(ReadAll(root.path() / "vitima.txt"), "keep");
+    EXPECT_EQ(server->Log().find("RNFR"), std::string::npos);
+    EXPECT_FALSE(fs::exists(local.path() / "y"));
+    EXPECT_EQ(client.RetrieveCurrentDir(), "/");
+}
+
+} // namespace
