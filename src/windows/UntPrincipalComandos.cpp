@@ -1,0 +1,203 @@
+// The full-rights commands on the current remote folder: delete a file, rename a
+// file or directory, create and remove a directory.
+
+#include "UntPrincipal.h"
+
+#include "BotaoComando.h"
+#include "Caixas.h"
+#include "FtpClient.h"
+#include "Funcoes.h"
+#include "RegrasListagem.h"
+#include "Unitfunc.h"
+
+#include <QListWidget>
+#include <QPointer>
+
+namespace zev {
+
+namespace {
+
+// A name as it is sent to the server: upper case, without outer spaces.
+QString NomeFtp(const QString& texto) {
+    return QString::fromStdString(Apara(MaiusculasAscii(texto.toStdString())));
+}
+
+// A remote list is the target of a command only while it holds the focus and
+// has a selected entry.
+bool Alvo(const QListWidget* lista) {
+    return lista->hasFocus() && !lista->selectedItems().isEmpty();
+}
+
+QString NomeSelecionado(const QListWidget* lista) {
+    return NomeFtp(lista->selectedItems().first()->text());
+}
+
+bool EmBranco(const QString& texto) {
+    return Vazio(texto.toStdString());
+}
+
+// A line break or NUL in a name would end the command early on the control
+// connection and let the rest of the text act as a command of its own.
+bool NomeInvalido(const QString& nome) {
+    return nome.contains(QLatin1Char('\r')) || nome.contains(QLatin1Char('\n')) ||
+           nome.contains(QChar(u'\0'));
+}
+
+bool Confirma(QWidget* dono, const QString& titulo, const QString& texto) {
+    return Caixas::Mensagem(dono, titulo, texto, IconeCaixa::Pergunta, BotoesCaixa::SimNao,
+                            /*padraoNao=*/true) == RespostaCaixa::Sim;
+}
+
+// Runs one operation on the server. The server refusing it, or the connection
+// failing under it, is not reported: the refresh that follows shows the folder
+// as it really is. Returns whether it went through.
+bool ExecutaSemErro(TFrmPrincipal& janela, const std::function<void(ftp::FtpClient&)>& chamada) {
+    try {
+        janela.Ftp(chamada);
+        return true;
+    } catch (const ftp::FtpError&) {
+        return false;
+    }
+}
+
+} // namespace
+
+void TFrmPrincipal::BtnExcluirClick() {
+    if (BtnExcluir->Tag == 1)
+        return;
+    if (!Alvo(FtpArquivos)) {
+        MsgErro(QStringLiteral("Selecione o arquivo que deseja excluir."));
+        return;
+    }
+    const QString nome = NomeSelecionado(FtpArquivos);
+    QPointer<TFrmPrincipal> eu(this);
+    if (!Confirma(this, QStringLiteral("Excluir arquivo"),
+                  QStringLiteral("Confirma a exclusão do arquivo? \r\n\r\n") + nome))
+        return;
+    if (!eu || EmBranco(nome))
+        return;
+
+    LigaAguarde(QStringLiteral("AGUARDE ... EXCLUINDO !"));
+    const std::string alvo = nome.toStdString();
+    ExecutaSemErro(*this, [&alvo](ftp::FtpClient& c) { c.Delete(alvo); });
+    if (!eu)
+        return;
+    DesligaAguarde();
+    AtualizaComRecuperacao();
+}
+
+void TFrmPrincipal::BtnRenomearClick() {
+    if (BtnRenomear->Tag == 1)
+        return;
+    QPointer<TFrmPrincipal> eu(this);
+    QString resposta;
+    QString nomeVelho;
+    bool diretorio = false;
+
+    if (Alvo(FtpDiretorio)) {
+        const QString nome = NomeSelecionado(FtpDiretorio);
+        if (nome != QLatin1String("..") && !EmBranco(nome)) {
+            resposta = Caixas::Entrada(this, QStringLiteral("Renomear diretório (") + nome + ")",
+                                       QStringLiteral("Informe o novo nome"));
+            nomeVelho = nome;
+            diretorio = true;
+        }
+    } else if (Alvo(FtpArquivos)) {
+        const QString nome = NomeSelecionado(FtpArquivos);
+        if (!EmBranco(nome)) {
+            resposta = Caixas::Entrada(this, QStringLiteral("Renomear Arquivo (") + nome + ")",
+                                       QStringLiteral("Informe o novo nome"));
+            nomeVelho = nome;
+        }
+    }
+    if (!eu)
+        return;
+    if (NomeInvalido(resposta)) {
+        MsgErro(QStringLiteral("Nome inválido."));
+        return;
+    }
+    const QString nomeNovo = NomeFtp(resposta);
+    if (EmBranco(nomeNovo))
+        return;
+
+    LigaAguarde(QStringLiteral("AGUARDE ... RENOMEANDO !"));
+    const std::string velho = nomeVelho.toStdString();
+    const std::string novo = nomeNovo.toStdString();
+    ExecutaSemErro(*this, [&](ftp::FtpClient& c) {
+        if (!diretorio) {
+            c.Rename(velho, novo);
+            return;
+        }
+        // A directory is named with a trailing dot, which some servers strip and
+        // others take literally; where the dotted name is refused, the plain name
+        // is tried once.
+        try {
+            c.Rename(velho + ".", novo);
+        } catch (const ftp::FtpError& e) {
+            if (e.kind() != ftp::FtpError::Kind::Reply)
+                throw;
+            c.Rename(velho, novo);
+        }
+    });
+    if (!eu)
+        return;
+    DesligaAguarde();
+    AtualizaComRecuperacao();
+}
+
+void TFrmPrincipal::BtnCriaDirClick() {
+    if (BtnCriaDir->Tag == 1)
+        return;
+    QPointer<TFrmPrincipal> eu(this);
+    const QString resposta = Caixas::Entrada(this, QStringLiteral("Criar novo diretório"),
+                                             QStringLiteral("Informe o nome do diretório"));
+    if (!eu)
+        return;
+    if (NomeInvalido(resposta)) {
+        MsgErro(QStringLiteral("Nome inválido."));
+        return;
+    }
+    const QString nome = NomeFtp(resposta);
+    if (EmBranco(nome))
+        return;
+
+    LigaAguarde(QStringLiteral("AGUARDE ... CRIANDO DIRETÓRIO !"));
+    const std::string alvo = nome.toStdString();
+    // A refused directory leaves the lists as they were: nothing to refresh.
+    if (ExecutaSemErro(*this, [&alvo](ftp::FtpClient& c) { c.MakeDir(alvo); })) {
+        if (!eu)
+            return;
+        AtualizaComRecuperacao();
+    }
+    if (!eu)
+        return;
+    DesligaAguarde();
+}
+
+void TFrmPrincipal::BtnApagaDirClick() {
+    if (BtnApagaDir->Tag == 1)
+        return;
+    if (!Alvo(FtpDiretorio)) {
+        MsgErro(QStringLiteral("Selecione o diretório que deseja excluir."));
+        return;
+    }
+    const QString nome = NomeSelecionado(FtpDiretorio);
+    if (nome == QLatin1String("..") || EmBranco(nome))
+        return;
+    QPointer<TFrmPrincipal> eu(this);
+    if (!Confirma(this, QStringLiteral("Excluir diretório"),
+                  QStringLiteral("Confirma a exclusão do diretório? \r\n\r\n") + nome))
+        return;
+    if (!eu)
+        return;
+
+    LigaAguarde(QStringLiteral("AGUARDE ... EXCLUINDO !"));
+    const std::string alvo = nome.toStdString();
+    ExecutaSemErro(*this, [&alvo](ftp::FtpClient& c) { c.RemoveDir(alvo); });
+    if (!eu)
+        return;
+    DesligaAguarde();
+    AtualizaComRecuperacao();
+}
+
+} // namespace zev

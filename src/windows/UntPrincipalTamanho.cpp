@@ -1,0 +1,137 @@
+// The file information panel: name, date, time and size of the remote or local
+// file selected in the list that holds the focus.
+
+#include "UntPrincipal.h"
+
+#include "BotaoComando.h"
+#include "FtpClient.h"
+#include "Funcoes.h"
+#include "ListaArquivos.h"
+#include "Plataforma.h"
+#include "RegrasListagem.h"
+#include "Unitfunc.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+
+namespace zev {
+
+namespace {
+
+constexpr int kOrigemRemota = 0;
+constexpr int kOrigemLocal = 1;
+
+QString Texto(const std::string& utf8) {
+    return QString::fromStdString(utf8);
+}
+
+// A name as the lists show it: upper case, without outer spaces.
+QString Aparado(const QString& texto) {
+    return Texto(Apara(MaiusculasAscii(texto.toStdString())));
+}
+
+} // namespace
+
+void TFrmPrincipal::BtnTamanhoClick() {
+    if (BtnTamanho->Tag == 1)
+        return;
+
+    if (FtpArquivos->hasFocus()) {
+        const auto selecionados = FtpArquivos->selectedItems();
+        if (selecionados.isEmpty())
+            return;
+        const QString nome = selecionados.first()->text();
+
+        // The list holds only files, so a directory whose name differs only in
+        // case is not the entry meant.
+        CarimboRemotoTexto carimbo;
+        for (const auto& entrada : ftp->DirectoryListing()) {
+            if (entrada.Type == ftp::ItemType::File && Aparado(Texto(entrada.FileName)) == nome) {
+                carimbo = CarimboRemoto(entrada.ModifiedDate);
+                break;
+            }
+        }
+
+        EdtNome->setText(nome);
+        if (Vazio(nome.toStdString()))
+            return;
+        EdtData->setText(Texto(carimbo.data));
+        EdtHora->setText(Texto(carimbo.hora));
+
+        std::int64_t tamanho = -1;
+        const std::string nomeFtp = nome.toStdString();
+        QPointer<TFrmPrincipal> eu(this);
+        try {
+            Ftp([&](ftp::FtpClient& c) { tamanho = c.Size(nomeFtp); });
+        } catch (const std::exception& e) {
+            if (eu)
+                ErroPadrao(Texto(e.what()));
+            return;
+        }
+        if (!eu)
+            return;
+        EdtTamanho->setText(Texto(QtdeBytes(static_cast<double>(tamanho))));
+
+        PnlArquivo->show();
+        PnlArquivo->raise();
+        BtnOkTamanho->setProperty("Tag", kOrigemRemota);
+        DirArquivo->setText(LblFtp->text());
+        BtnOkTamanho->setFocus();
+        return;
+    }
+
+    if (Arquivos->hasFocus()) {
+        const QString caminho = Arquivos->CaminhoSelecionado();
+        if (caminho.isEmpty())
+            return;
+        const auto lido = Ambiente().plataforma->Carimbo(caminho.toStdString());
+        if (!lido)
+            return; // gone since the list was read
+        // The size is kept in 64 bits so that files of 2 GiB and more show their
+        // true size.
+        const CarimboLocalTexto carimbo = CarimboLocal(*lido);
+
+        EdtData->setText(Texto(carimbo.data));
+        EdtHora->setText(Texto(carimbo.hora));
+        EdtTamanho->setText(Texto(QtdeBytes(static_cast<double>(carimbo.tamanho))));
+        EdtNome->setText(Aparado(Arquivos->currentItem()->text()));
+
+        PnlArquivo->show();
+        PnlArquivo->raise();
+        BtnOkTamanho->setProperty("Tag", kOrigemLocal);
+        DirArquivo->setText(Aparado(Arquivos->Pasta()));
+        BtnOkTamanho->setFocus();
+    }
+}
+
+void TFrmPrincipal::BtnOkTamanhoClick() {
+    PnlArquivo->hide();
+    if (BtnOkTamanho->property("Tag").toInt() != kOrigemRemota)
+        Arquivos->setFocus();
+    else
+        FtpArquivos->setFocus();
+}
+
+void TFrmPrincipal::PnlArquivoExit() {
+    if (!PnlArquivo->isVisible())
+        return;
+    // No focus at all (another application active) is not a move out of the panel.
+    QWidget* foco = QApplication::focusWidget();
+    if (foco && foco != PnlArquivo && !PnlArquivo->isAncestorOf(foco))
+        PnlArquivo->hide();
+}
+
+void TFrmPrincipal::BtnOkTamanhoEnter() {
+    Esc->setEnabled(false);
+}
+
+void TFrmPrincipal::BtnOkTamanhoExit() {
+    Esc->setEnabled(true);
+}
+
+} // namespace zev
