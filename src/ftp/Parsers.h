@@ -1,6 +1,7 @@
 #pragma once
 // Everything the client reads from the server goes through these functions:
 // control-connection replies, PWD/PASV/EPSV/SIZE texts and directory listings.
+// Names stay the bytes the server sent; the client decodes them.
 
 #include "FtpTypes.h"
 
@@ -14,7 +15,10 @@ namespace zev::ftp {
 
 struct Reply {
     int code = 0;
-    std::string text; // every line of the reply, joined with '\n', without CR LF
+    // Every line of the reply joined with '\n', without CR LF and without the
+    // "123 " / "123-" code prefix of the first and last lines (inner lines that
+    // repeat "123-" lose it too). FEAT keeps the leading space of its feature lines.
+    std::string text;
     bool positivePreliminary() const { return code >= 100 && code < 200; }
     bool positiveCompletion() const { return code >= 200 && code < 300; }
     bool positiveIntermediate() const { return code >= 300 && code < 400; }
@@ -22,16 +26,21 @@ struct Reply {
 
 // Splits the control stream into replies (RFC 959 single and multi-line forms).
 // Feed bytes as they arrive; Next() gives each complete reply once.
-// A line that cannot start a reply makes Next() throw FtpError(Kind::Protocol).
+// A line that cannot start a reply makes Next() throw FtpError(Kind::Protocol);
+// the line is dropped, so the following call goes on after it. So does a reply
+// line longer than kMaxLine or a reply longer than kMaxReply.
 class ReplyReader {
 public:
+    static constexpr std::size_t kMaxLine = 64 * 1024;
+    static constexpr std::size_t kMaxReply = 1024 * 1024;
+
     void Feed(std::string_view bytes);
     std::optional<Reply> Next();
     void Reset();
 
 private:
     std::string buffer_;
-    std::size_t scanned_ = 0;
+    std::size_t scanned_ = 0; // inner lines of a pending multi-line reply already checked
 };
 
 // PWD: the text between the first two double quotes, doubled quotes undone.
@@ -41,19 +50,31 @@ struct PassiveEndpoint {
     std::string host; // as the server wrote it (the client does not trust it)
     std::uint16_t port = 0;
 };
-std::optional<PassiveEndpoint> ParsePasvReply(std::string_view replyText); // 227 (h1,h2,h3,h4,p1,p2)
-std::optional<std::uint16_t> ParseEpsvReply(std::string_view replyText);   // 229 (|||port|)
-std::optional<std::int64_t> ParseSizeReply(std::string_view replyText);    // 213 N
+std::optional<PassiveEndpoint>
+ParsePasvReply(std::string_view replyText);                              // 227 (h1,h2,h3,h4,p1,p2)
+std::optional<std::uint16_t> ParseEpsvReply(std::string_view replyText); // 229 (|||port|)
+std::optional<std::int64_t> ParseSizeReply(std::string_view replyText);  // 213 N
 
-// FEAT lines, upper-cased first words ("MLST", "UTF8", "AUTH TLS", "SIZE"...).
+// FEAT lines, upper-cased: the first word of each ("MLST", "UTF8", "SIZE"...), the
+// whole line ("REST STREAM", "AUTH TLS"), and for lists such as "AUTH TLS;SSL" each
+// choice with the first word ("AUTH TLS", "AUTH SSL").
 std::vector<std::string> ParseFeatReply(std::string_view replyText);
+
+// The current UTC date and time: the year that a recent "ls -l" date leaves out is
+// guessed from it.
+DateTime CurrentUtc();
 
 // One line of a listing; nullopt for lines that are not entries ("total 12",
 // garbage, "." and ".." are kept). MLSD facts ("type=dir;size=1;modify=...; name").
 std::optional<ListEntry> ParseMlsdLine(std::string_view line);
 // LIST in Unix "ls -l" form (links are ItemType::Other) or in the Windows/IIS form.
-std::optional<ListEntry> ParseListLine(std::string_view line);
+// A date without a year ("Mar  5 09:07") gets now's year, or the year before when
+// that would put it more than a day after now.
+std::optional<ListEntry> ParseListLine(std::string_view line, const DateTime& now);
+std::optional<ListEntry> ParseListLine(std::string_view line); // now = CurrentUtc()
 // A whole listing (lines split on LF or CR LF); unparseable lines are skipped.
+// Never throws.
+std::vector<ListEntry> ParseListing(std::string_view data, bool mlsd, const DateTime& now);
 std::vector<ListEntry> ParseListing(std::string_view data, bool mlsd);
 
 } // namespace zev::ftp

@@ -1,0 +1,456 @@
+// Directory listings: MLSD facts, Unix "ls -l" lines and the Windows/IIS form.
+// Names are kept byte for byte; only the client decodes them.
+
+#include "Parsers.h"
+
+#include <array>
+#include <ctime>
+#include <limits>
+#include <vector>
+
+namespace zev::ftp {
+
+namespace {
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+char Lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (Lower(a[i]) != Lower(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
+    return s.size() >= prefix.size() && EqualsNoCase(s.substr(0, prefix.size()), prefix);
+}
+
+std::optional<std::int64_t> Number(std::string_view s, std::size_t maxDigits = 19) {
+    if (s.empty() || s.size() > maxDigits) {
+        return std::nullopt;
+    }
+    std::int64_t v = 0;
+    for (char c : s) {
+        if (!IsDigit(c)) {
+            return std::nullopt;
+        }
+        const int d = c - '0';
+        if (v > (std::numeric_limits<std::int64_t>::max() - d) / 10) {
+            return std::nullopt;
+        }
+        v = v * 10 + d;
+    }
+    return v;
+}
+
+std::string_view WithoutCr(std::string_view line) {
+    if (!line.empty() && line.back() == '\r') {
+        line.remove_suffix(1);
+    }
+    return line;
+}
+
+bool TimeInRange(const DateTime& d) {
+    return d.Valid() && d.hour >= 0 && d.hour < 24 && d.minute >= 0 && d.minute < 60 &&
+           d.second >= 0 && d.second < 61;
+}
+
+// Days since 1970-01-01 of a civil date (proleptic Gregorian).
+std::int64_t DaysFromCivil(int y, int m, int d) {
+    y -= m <= 2;
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const int yoe = static_cast<int>(y - era * 400);
+    const int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+std::int64_t Minutes(const DateTime& d) {
+    return DaysFromCivil(d.year, d.month, d.day) * 1440 + d.hour * 60 + d.minute;
+}
+
+struct Token {
+    std::string_view text;
+    std::size_t begin = 0; // offset in the line
+    std::size_t end = 0;
+};
+
+// The first `count` blank-separated words of a line, with their places.
+std::vector<Token> Words(std::string_view line, std::size_t count) {
+    std::vector<Token> words;
+    std::size_t pos = 0;
+    while (words.size() < count) {
+        while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t')) {
+            ++pos;
+        }
+        if (pos >= line.size()) {
+            break;
+        }
+        const std::size_t begin = pos;
+        while (pos < line.size() && line[pos] != ' ' && line[pos] != '\t') {
+            ++pos;
+        }
+        words.push_back({line.substr(begin, pos - begin), begin, pos});
+    }
+    return words;
+}
+
+constexpr std::array<std::string_view, 12> kMonths{"jan", "feb", "mar", "apr", "may", "jun",
+                                                   "jul", "aug", "sep", "oct", "nov", "dec"};
+
+int MonthNumber(std::string_view word) {
+    for (std::size_t i = 0; i < kMonths.size(); ++i) {
+        if (EqualsNoCase(word, kMonths[i])) {
+            return static_cast<int>(i) + 1;
+        }
+    }
+    return 0;
+}
+
+// "09:07" or "09:07:33".
+bool ParseClock(std::string_view s, DateTime& d, bool allowSeconds) {
+    const std::size_t colon = s.find(':');
+    if (colon == std::string_view::npos || colon == 0 || colon > 2) {
+        return false;
+    }
+    const auto h = Number(s.substr(0, colon), 2);
+    const std::string_view rest = s.substr(colon + 1);
+    std::optional<std::int64_t> m;
+    std::optional<std::int64_t> sec = 0;
+    if (rest.size() == 2) {
+        m = Number(rest, 2);
+    } else if (allowSeconds && rest.size() == 5 && rest[2] == ':') {
+        m = Number(rest.substr(0, 2), 2);
+        sec = Number(rest.substr(3), 2);
+    } else {
+        return false;
+    }
+    if (!h || !m || !sec || *h > 23 || *m > 59 || *sec > 60) {
+        return false;
+    }
+    d.hour = static_cast<int>(*h);
+    d.minute = static_cast<int>(*m);
+    d.second = static_cast<int>(*sec);
+    return true;
+}
+
+// The permission column of "ls -l": a type letter and nine mode letters, maybe
+// followed by an ACL or context marker.
+bool IsModeWord(std::string_view w) {
+    if (w.size() < 10 || w.size() > 11) {
+        return false;
+    }
+    if (std::string_view("-dlbcpsDn").find(w[0]) == std::string_view::npos) {
+        return false;
+    }
+    for (std::size_t i = 1; i < 10; ++i) {
+        if (std::string_view("rwxsStTlL-").find(w[i]) == std::string_view::npos) {
+            return false;
+        }
+    }
+    return w.size() == 10 || w[10] == '+' || w[10] == '.' || w[10] == '@';
+}
+
+std::optional<ListEntry> ParseUnixLine(std::string_view line, const DateTime& now) {
+    // mode, links, owner, [group,] size, month, day, time-or-year: the name follows.
+    const std::vector<Token> w = Words(line, 10);
+    if (w.empty() || !IsModeWord(w[0].text)) {
+        return std::nullopt;
+    }
+    for (std::size_t i = 3; i + 2 < w.size(); ++i) {
+        const int month = MonthNumber(w[i].text);
+        if (month == 0 || !Number(w[i - 1].text)) {
+            continue;
+        }
+        const auto day = Number(w[i + 1].text, 2);
+        if (!day || *day < 1 || *day > 31) {
+            continue;
+        }
+        ListEntry entry;
+        DateTime& d = entry.ModifiedDate;
+        d.month = month;
+        d.day = static_cast<int>(*day);
+        std::size_t dateEnd = w[i + 2].end;
+        if (const auto year = Number(w[i + 2].text, 4); year && w[i + 2].text.size() == 4) {
+            d.year = static_cast<int>(*year);
+        } else if (ParseClock(w[i + 2].text, d, false)) {
+            // Recent files show the time instead of the year: the year is the one
+            // that puts the date no later than about now (a day of slack for clocks
+            // and time zones).
+            d.year = now.year;
+            if (now.Valid() && Minutes(d) > Minutes(now) + 1440) {
+                d.year = now.year - 1;
+            }
+        } else if (ParseClock(w[i + 2].text, d, true) && i + 3 < w.size() &&
+                   w[i + 3].text.size() == 4 && Number(w[i + 3].text)) {
+            d.year = static_cast<int>(*Number(w[i + 3].text)); // "Mar  5 09:07:33 2024"
+            dateEnd = w[i + 3].end;
+        } else {
+            continue;
+        }
+        // One space separates the date from the name; more belong to the name.
+        if (dateEnd + 1 >= line.size()) {
+            return std::nullopt;
+        }
+        std::string_view name = line.substr(dateEnd + 1);
+        const auto size = Number(w[i - 1].text);
+        entry.Size = *size;
+        switch (w[0].text[0]) {
+        case 'd':
+            entry.Type = ItemType::Directory;
+            break;
+        case '-':
+            entry.Type = ItemType::File;
+            break;
+        case 'l':
+            entry.Type = ItemType::Other;
+            if (const std::size_t arrow = name.find(" -> "); arrow != std::string_view::npos) {
+                name = name.substr(0, arrow);
+            }
+            break;
+        default:
+            entry.Type = ItemType::Other;
+            break;
+        }
+        if (name.empty()) {
+            return std::nullopt;
+        }
+        entry.FileName = std::string(name);
+        return entry;
+    }
+    return std::nullopt;
+}
+
+// "03-05-24" or "03-05-2024" (month first), "-" or "/" between.
+bool ParseWindowsDate(std::string_view s, DateTime& d) {
+    if (s.size() != 8 && s.size() != 10) {
+        return false;
+    }
+    const char sep = s[2];
+    if ((sep != '-' && sep != '/') || s[5] != sep) {
+        return false;
+    }
+    const auto month = Number(s.substr(0, 2), 2);
+    const auto day = Number(s.substr(3, 2), 2);
+    const auto year = Number(s.substr(6), 4);
+    if (!month || !day || !year) {
+        return false;
+    }
+    d.month = static_cast<int>(*month);
+    d.day = static_cast<int>(*day);
+    d.year = static_cast<int>(*year);
+    if (s.size() == 8) {
+        d.year += d.year >= 70 ? 1900 : 2000;
+    }
+    return d.Valid();
+}
+
+// "09:07AM", "09:07PM", or "21:07" on servers set to 24 hours.
+bool ParseWindowsTime(std::string_view s, std::string_view next, DateTime& d, bool& usedNext) {
+    usedNext = false;
+    std::string_view suffix;
+    if (s.size() > 2 && (StartsWithNoCase(s.substr(s.size() - 2), "AM") ||
+                         StartsWithNoCase(s.substr(s.size() - 2), "PM"))) {
+        suffix = s.substr(s.size() - 2);
+        s.remove_suffix(2);
+    } else if (EqualsNoCase(next, "AM") || EqualsNoCase(next, "PM")) {
+        suffix = next;
+        usedNext = true;
+    }
+    if (!ParseClock(s, d, false)) {
+        return false;
+    }
+    if (!suffix.empty()) {
+        if (d.hour < 1 || d.hour > 12) {
+            return false;
+        }
+        d.hour %= 12; // 12AM is midnight, 12PM noon
+        if (Lower(suffix[0]) == 'p') {
+            d.hour += 12;
+        }
+    }
+    return true;
+}
+
+std::optional<ListEntry> ParseWindowsLine(std::string_view line) {
+    const std::vector<Token> w = Words(line, 5);
+    if (w.size() < 4) {
+        return std::nullopt;
+    }
+    ListEntry entry;
+    if (!ParseWindowsDate(w[0].text, entry.ModifiedDate)) {
+        return std::nullopt;
+    }
+    bool usedNext = false;
+    if (!ParseWindowsTime(w[1].text, w[2].text, entry.ModifiedDate, usedNext)) {
+        return std::nullopt;
+    }
+    const std::size_t k = usedNext ? 3 : 2;
+    if (k + 1 >= w.size()) {
+        return std::nullopt;
+    }
+    if (EqualsNoCase(w[k].text, "<DIR>")) {
+        entry.Type = ItemType::Directory;
+    } else if (const auto size = Number(w[k].text)) {
+        entry.Type = ItemType::File;
+        entry.Size = *size;
+    } else {
+        return std::nullopt;
+    }
+    // The name starts after the blanks that pad the size column.
+    entry.FileName = std::string(line.substr(w[k + 1].begin));
+    return entry;
+}
+
+bool ParseMlsdTime(std::string_view v, DateTime& d) {
+    // YYYYMMDDHHMMSS, maybe with ".sss" (RFC 3659 time-val), in UTC.
+    if (v.size() < 14 || (v.size() > 14 && v[14] != '.')) {
+        return false;
+    }
+    for (std::size_t i = 15; i < v.size(); ++i) {
+        if (!IsDigit(v[i])) {
+            return false;
+        }
+    }
+    const auto y = Number(v.substr(0, 4), 4);
+    const auto mo = Number(v.substr(4, 2), 2);
+    const auto da = Number(v.substr(6, 2), 2);
+    const auto h = Number(v.substr(8, 2), 2);
+    const auto mi = Number(v.substr(10, 2), 2);
+    const auto s = Number(v.substr(12, 2), 2);
+    if (!y || !mo || !da || !h || !mi || !s) {
+        return false;
+    }
+    DateTime t{static_cast<int>(*y), static_cast<int>(*mo), static_cast<int>(*da),
+               static_cast<int>(*h), static_cast<int>(*mi), static_cast<int>(*s)};
+    if (!TimeInRange(t)) {
+        return false;
+    }
+    d = t;
+    return true;
+}
+
+} // namespace
+
+DateTime CurrentUtc() {
+    const std::time_t t = std::time(nullptr);
+    std::tm tm{};
+#ifdef _WIN32
+    gmtime_s(&tm, &t);
+#else
+    gmtime_r(&t, &tm);
+#endif
+    return DateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
+std::optional<ListEntry> ParseMlsdLine(std::string_view line) {
+    line = WithoutCr(line);
+    // RFC 3659: "fact=value;fact=value; name" — the facts hold no space, the name
+    // is everything after the first one (spaces and ';' included).
+    const std::size_t space = line.find(' ');
+    if (space == std::string_view::npos || space + 1 >= line.size()) {
+        return std::nullopt;
+    }
+    const std::string_view facts = line.substr(0, space);
+    ListEntry entry;
+    entry.FileName = std::string(line.substr(space + 1));
+    bool sawFact = false;
+    std::size_t pos = 0;
+    while (pos < facts.size()) {
+        std::size_t end = facts.find(';', pos);
+        if (end == std::string_view::npos) {
+            end = facts.size();
+        }
+        const std::string_view fact = facts.substr(pos, end - pos);
+        pos = end + 1;
+        if (fact.empty()) {
+            continue;
+        }
+        const std::size_t eq = fact.find('=');
+        if (eq == std::string_view::npos || eq == 0) {
+            return std::nullopt; // not a fact list: not an MLSD line
+        }
+        sawFact = true;
+        const std::string_view name = fact.substr(0, eq);
+        const std::string_view value = fact.substr(eq + 1);
+        if (EqualsNoCase(name, "type")) {
+            if (EqualsNoCase(value, "file")) {
+                entry.Type = ItemType::File;
+            } else if (EqualsNoCase(value, "dir")) {
+                entry.Type = ItemType::Directory;
+            } else if (EqualsNoCase(value, "cdir")) {
+                entry.Type = ItemType::Directory;
+                entry.FileName = ".";
+            } else if (EqualsNoCase(value, "pdir")) {
+                entry.Type = ItemType::Directory;
+                entry.FileName = "..";
+            } else {
+                entry.Type = ItemType::Other; // OS.unix=slink:..., devices and the like
+            }
+        } else if (EqualsNoCase(name, "size")) {
+            if (const auto size = Number(value)) {
+                entry.Size = *size;
+            }
+        } else if (EqualsNoCase(name, "modify")) {
+            ParseMlsdTime(value, entry.ModifiedDate);
+        }
+    }
+    if (!sawFact && !facts.empty()) {
+        return std::nullopt;
+    }
+    return entry;
+}
+
+std::optional<ListEntry> ParseListLine(std::string_view line, const DateTime& now) {
+    line = WithoutCr(line);
+    if (line.empty()) {
+        return std::nullopt;
+    }
+    if (IsDigit(line[0])) {
+        return ParseWindowsLine(line);
+    }
+    return ParseUnixLine(line, now);
+}
+
+std::optional<ListEntry> ParseListLine(std::string_view line) {
+    return ParseListLine(line, CurrentUtc());
+}
+
+std::vector<ListEntry> ParseListing(std::string_view data, bool mlsd, const DateTime& now) {
+    std::vector<ListEntry> entries;
+    try {
+        std::size_t pos = 0;
+        while (pos < data.size()) {
+            std::size_t end = data.find('\n', pos);
+            if (end == std::string_view::npos) {
+                end = data.size();
+            }
+            const std::string_view line = data.substr(pos, end - pos);
+            pos = end + 1;
+            auto entry = mlsd ? ParseMlsdLine(line) : ParseListLine(line, now);
+            if (entry) {
+                entries.push_back(std::move(*entry));
+            }
+        }
+    } catch (const std::exception&) {
+        // Only allocation can fail here; keep what was read.
+    }
+    return entries;
+}
+
+std::vector<ListEntry> ParseListing(std::string_view data, bool mlsd) {
+    return ParseListing(data, mlsd, CurrentUtc());
+}
+
+} // namespace zev::ftp
