@@ -1,7 +1,7 @@
 #include "Funcoes.h"
 
-#include "FtpTypes.h"
 #include "../platform/Plataforma.h"
+#include "FtpTypes.h"
 
 #include <cfenv>
 #include <cmath>

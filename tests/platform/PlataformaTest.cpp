@@ -60,11 +60,11 @@ TEST(FakePlataforma, RaizTemporariaForaDoHomeERemovidaNoFim) {
         EXPECT_TRUE(fs::is_directory(desk));
         EXPECT_EQ(p.PastaDesktop(), desk);
 
-        EXPECT_EQ(p.NomeComputador(), std::string("ESTACAO01"));
+        EXPECT_EQ(p.NomeComputador().value_or("(recusa)"), "ESTACAO01");
         p.DefineNomeComputador("zev123");
-        EXPECT_EQ(p.NomeComputador(), std::string("zev123"));
+        EXPECT_EQ(p.NomeComputador().value_or("(recusa)"), "zev123");
         p.DefineNomeComputador(std::nullopt);
-        EXPECT_EQ(p.NomeComputador(), std::nullopt);
+        EXPECT_FALSE(p.NomeComputador().has_value());
     }
     EXPECT_FALSE(fs::exists(raiz));
 }
