@@ -1,0 +1,404 @@
+// What the client reads from the server: replies, reply texts and listings.
+
+#include "FtpError.h"
+#include "Parsers.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace zev::ftp;
+
+namespace {
+
+struct ExpectedReply {
+    int code;
+    std::string text;
+};
+
+// Feeds the stream in pieces of `piece` bytes and collects every reply.
+std::vector<ExpectedReply> ReadAll(const std::string& stream, std::size_t piece) {
+    ReplyReader reader;
+    std::vector<ExpectedReply> got;
+    for (std::size_t pos = 0; pos < stream.size(); pos += piece) {
+        reader.Feed(std::string_view(stream).substr(pos, piece));
+        while (auto r = reader.Next()) {
+            got.push_back({r->code, r->text});
+        }
+    }
+    return got;
+}
+
+DateTime At(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
+    return DateTime{y, mo, d, h, mi, s};
+}
+
+} // namespace
+
+TEST(ReplyReader, SplitsStreamsCutAnywhere) {
+    struct Case {
+        std::string stream;
+        std::vector<ExpectedReply> replies;
+    };
+    const std::vector<Case> cases = {
+        {"220 Ready\r\n", {{220, "Ready"}}},
+        {"230 Bare LF\n", {{230, "Bare LF"}}},
+        {"200\r\n", {{200, ""}}},
+        {"150 Opening\r\n226 Done\r\n", {{150, "Opening"}, {226, "Done"}}},
+        {"211-Features:\r\n MLST type*;size*;\r\n UTF8\r\n211 End\r\n",
+         {{211, "Features:\n MLST type*;size*;\n UTF8\nEnd"}}},
+        // Inner lines may start with anything, other codes included; a repeated
+        // "250-" prefix is dropped.
+        {"250-first\r\n200 not the end\r\n\r\n250-again\r\n 250 indented\r\n250 last\n",
+         {{250, "first\n200 not the end\n\nagain\n 250 indented\nlast"}}},
+        {"421-Bye\n421\n331 Next\r\n", {{421, "Bye\n"}, {331, "Next"}}},
+        {"257 \"/a b\" is current\r\n", {{257, "\"/a b\" is current"}}},
+    };
+    for (const auto& c : cases) {
+        for (std::size_t piece = 1; piece <= c.stream.size(); ++piece) {
+            SCOPED_TRACE(c.stream + " in pieces of " + std::to_string(piece));
+            const auto got = ReadAll(c.stream, piece);
+            ASSERT_EQ(got.size(), c.replies.size());
+            for (std::size_t i = 0; i < got.size(); ++i) {
+                EXPECT_EQ(got[i].code, c.replies[i].code);
+                EXPECT_EQ(got[i].text, c.replies[i].text);
+            }
+        }
+    }
+}
+
+TEST(ReplyReader, WaitsForTheWholeReply) {
+    ReplyReader reader;
+    reader.Feed("211-Features:\r\n UTF8\r\n211");
+    EXPECT_FALSE(reader.Next());
+    reader.Feed("-not yet\r\n");
+    EXPECT_FALSE(reader.Next());
+    reader.Feed("211 End\r\n");
+    const auto reply = reader.Next();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->text, "Features:\n UTF8\nnot yet\nEnd");
+    EXPECT_FALSE(reader.Next());
+}
+
+TEST(ReplyReader, LineThatCannotStartAReplyIsAProtocolError) {
+    for (const std::string line :
+         {"hello\r\n", "22 short\r\n", "2200 four digits\r\n", "abc\r\n", "\r\n", "620 six\r\n",
+          "022 leading zero\r\n", " 220 indented\r\n", "22a x\r\n"}) {
+        SCOPED_TRACE(line);
+        ReplyReader reader;
+        reader.Feed(line + "220 after\r\n");
+        try {
+            reader.Next();
+            ADD_FAILURE() << "no error";
+        } catch (const FtpError& e) {
+            EXPECT_EQ(e.kind(), FtpError::Kind::Protocol);
+        }
+        // The bad line is gone: the reply after it is read normally.
+        const auto next = reader.Next();
+        ASSERT_TRUE(next);
+        EXPECT_EQ(next->code, 220);
+    }
+}
+
+TEST(ReplyReader, EndlessLineOrReplyIsAProtocolError) {
+    ReplyReader line;
+    line.Feed(std::string(ReplyReader::kMaxLine + 1, 'x'));
+    EXPECT_THROW(line.Next(), FtpError);
+
+    ReplyReader reply;
+    reply.Feed("211-start\r\n");
+    const std::string inner(100, 'y');
+    for (std::size_t n = 0; n * inner.size() <= ReplyReader::kMaxReply; ++n) {
+        reply.Feed(inner + "\r\n");
+    }
+    EXPECT_THROW(reply.Next(), FtpError);
+}
+
+TEST(ReplyReader, ResetDropsAPartialReply) {
+    ReplyReader reader;
+    reader.Feed("211-half\r\n");
+    EXPECT_FALSE(reader.Next());
+    reader.Reset();
+    reader.Feed("220 fresh\r\n");
+    const auto reply = reader.Next();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->code, 220);
+}
+
+TEST(ReplyTexts, Pwd) {
+    const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
+        {"\"/\" is the current directory", "/"},
+        {"\"/zevdados/Notas\"", "/zevdados/Notas"},
+        {"257 \"/new\" created", "/new"},
+        {"\"/a \"\"quoted\"\" b\" is current", "/a \"quoted\" b"},
+        {"\"/ends with quote\"\"\"", "/ends with quote\""},
+        {"\"\" empty", ""},
+        {"\"/first\" and \"/second\"", "/first"},
+        {"no quotes at all", std::nullopt},
+        {"\"/unterminated", std::nullopt},
+    };
+    for (const auto& [text, path] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(ParsePwdReply(text), path);
+    }
+}
+
+TEST(ReplyTexts, Pasv) {
+    struct Case {
+        std::string text;
+        std::optional<std::string> host;
+        int port;
+    };
+    const std::vector<Case> cases = {
+        {"Entering Passive Mode (127,0,0,1,200,10)", "127.0.0.1", 200 * 256 + 10},
+        {"227 Entering Passive Mode (10,1,2,3,0,21).", "10.1.2.3", 21},
+        {"Entering Passive Mode 127,0,0,1,4,1", "127.0.0.1", 1025},
+        {"=192,168,0,1,255,255", "192.168.0.1", 65535},
+        {"(127, 0, 0, 1, 4, 1)", "127.0.0.1", 1025},
+        {"(256,0,0,1,4,1)", std::nullopt, 0},
+        {"(127,0,0,1,4,1000)", std::nullopt, 0},
+        {"(127,0,0,1,4)", std::nullopt, 0},
+        {"(127,0,0,1,0,0)", std::nullopt, 0},
+        {"(0127,0,0,1,4,1)", std::nullopt, 0},
+        {"Passive mode refused", std::nullopt, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto got = ParsePasvReply(c.text);
+        ASSERT_EQ(got.has_value(), c.host.has_value());
+        if (got) {
+            EXPECT_EQ(got->host, *c.host);
+            EXPECT_EQ(got->port, c.port);
+        }
+    }
+}
+
+TEST(ReplyTexts, Epsv) {
+    const std::vector<std::pair<std::string, std::optional<std::uint16_t>>> cases = {
+        {"Entering Extended Passive Mode (|||6446|)", 6446},
+        {"229 Entering Extended Passive Mode (!!!21!)", 21},
+        {"x (bad) then (|||99|)", 99},
+        {"(|||65535|)", 65535},
+        {"(|||0|)", std::nullopt},
+        {"(|||65536|)", std::nullopt},
+        {"(|||abc|)", std::nullopt},
+        {"(||6446|)", std::nullopt},
+        {"(|||6446)", std::nullopt},
+        {"(111211)", std::nullopt},
+        {"(|||", std::nullopt},
+    };
+    for (const auto& [text, port] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(ParseEpsvReply(text), port);
+    }
+}
+
+TEST(ReplyTexts, Size) {
+    const std::vector<std::pair<std::string, std::optional<std::int64_t>>> cases = {
+        {"12345", 12345},
+        {"0", 0},
+        {"5368709120", 5368709120LL},
+        {"213 77", 77},
+        {" 42 \r", 42},
+        {"9223372036854775807", 9223372036854775807LL},
+        {"9223372036854775808", std::nullopt},
+        {"-1", std::nullopt},
+        {"12 bytes", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [text, size] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(ParseSizeReply(text), size);
+    }
+}
+
+TEST(ReplyTexts, Feat) {
+    const auto f = ParseFeatReply(
+        "Features:\n MLST type*;size*;modify*;\n utf8\n SIZE\n AUTH TLS;SSL\n REST STREAM\nEnd");
+    for (const std::string name :
+         {"MLST", "UTF8", "SIZE", "AUTH", "AUTH TLS", "AUTH SSL", "REST", "REST STREAM"}) {
+        EXPECT_NE(std::find(f.begin(), f.end(), name), f.end()) << name;
+    }
+    for (const std::string name : {"FEATURES:", "END", "MDTM"}) {
+        EXPECT_EQ(std::find(f.begin(), f.end(), name), f.end()) << name;
+    }
+    EXPECT_TRUE(ParseFeatReply("No features").empty());
+}
+
+TEST(ListParser, Mlsd) {
+    struct Case {
+        std::string line;
+        std::optional<ListEntry> entry;
+    };
+    const auto t = At(2024, 3, 5, 9, 7, 0);
+    const std::vector<Case> cases = {
+        {"type=file;size=1234;modify=20240305090700; report.txt",
+         ListEntry{"report.txt", ItemType::File, t, 1234}},
+        {"type=dir;modify=20240305090700.123;perm=el; My Folder",
+         ListEntry{"My Folder", ItemType::Directory, t, -1}},
+        {"Type=FILE;Size=5368709120;Modify=20240305090700; a;b c.txt",
+         ListEntry{"a;b c.txt", ItemType::File, t, 5368709120LL}},
+        {"type=file;size=1;  leading space", ListEntry{" leading space", ItemType::File, {}, 1}},
+        {"type=file;size=2; trailing CR\r", ListEntry{"trailing CR", ItemType::File, {}, 2}},
+        {"type=cdir;perm=el; /home/zev", ListEntry{".", ItemType::Directory, {}, -1}},
+        {"type=pdir; whatever", ListEntry{"..", ItemType::Directory, {}, -1}},
+        {"type=OS.unix=slink:/etc/target;size=5; link", ListEntry{"link", ItemType::Other, {}, 5}},
+        {"type=OS.unix=symlink; link2", ListEntry{"link2", ItemType::Other, {}, -1}},
+        {"type=OS.unix=chr-1/3; null", ListEntry{"null", ItemType::Other, {}, -1}},
+        // A broken date or size leaves the field unknown; the entry stays.
+        {"type=file;size=x;modify=2024030509; short", ListEntry{"short", ItemType::File, {}, -1}},
+        {"type=file;modify=20241305090700; month13", ListEntry{"month13", ItemType::File, {}, -1}},
+        {"type=file;size=3; caf\xe9 \xc3\xa9",
+         ListEntry{"caf\xe9 \xc3\xa9", ItemType::File, {}, 3}},
+        {"type=file;size=1; ", std::nullopt},
+        {"type=file;size=1;", std::nullopt},
+        {"garbage line here", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(ParseMlsdLine(c.line), c.entry);
+    }
+}
+
+TEST(ListParser, Unix) {
+    struct Case {
+        std::string line;
+        std::optional<ListEntry> entry;
+    };
+    const DateTime now = At(2026, 12, 15, 16, 0);
+    const std::vector<Case> cases = {
+        {"-rw-r--r--    1 ftp      ftp          1234 Mar  5 09:07 report.txt",
+         ListEntry{"report.txt", ItemType::File, At(2026, 3, 5, 9, 7), 1234}},
+        // A year-less date up to a day ahead is this year; further ahead, last year.
+        {"-rw-r--r--    1 ftp      ftp             1 Dec 16 09:07 tomorrow.txt",
+         ListEntry{"tomorrow.txt", ItemType::File, At(2026, 12, 16, 9, 7), 1}},
+        {"-rw-r--r--    1 ftp      ftp             1 Dec 17 09:07 later.txt",
+         ListEntry{"later.txt", ItemType::File, At(2025, 12, 17, 9, 7), 1}},
+        {"drwxr-xr-x    2 1000     1000         4096 Mar  5  2024 Docs",
+         ListEntry{"Docs", ItemType::Directory, At(2024, 3, 5), 4096}},
+        {"-rw-r--r--    1 1001     1001   5368709120 Jan  1  2024 big.iso",
+         ListEntry{"big.iso", ItemType::File, At(2024, 1, 1), 5368709120LL}},
+        {"-rw-r--r--    1 user     group          10 Mar  5 09:07   leading.txt",
+         ListEntry{"  leading.txt", ItemType::File, At(2026, 3, 5, 9, 7), 10}},
+        {"-rw-r--r--    1 user     group          10 Mar  5 09:07 two  spaces ",
+         ListEntry{"two  spaces ", ItemType::File, At(2026, 3, 5, 9, 7), 10}},
+        {"-rw-r--r--    1 user     group          10 Mar  5 09:07 2024 report.txt",
+         ListEntry{"2024 report.txt", ItemType::File, At(2026, 3, 5, 9, 7), 10}},
+        {"lrwxrwxrwx    1 root     root            7 Mar  5 09:07 bin -> usr/bin",
+         ListEntry{"bin", ItemType::Other, At(2026, 3, 5, 9, 7), 7}},
+        {"crw-rw-rw-    1 root     root       1,   3 Mar  5 09:07 null",
+         ListEntry{"null", ItemType::Other, At(2026, 3, 5, 9, 7), 3}},
+        {"prw-r--r--    1 root     root            0 Mar  5 09:07 fifo",
+         ListEntry{"fifo", ItemType::Other, At(2026, 3, 5, 9, 7), 0}},
+        {"-rw-r--r-- 1 owner 77 Mar 5 09:07 nogroup.txt",
+         ListEntry{"nogroup.txt", ItemType::File, At(2026, 3, 5, 9, 7), 77}},
+        {"-rw-r--r--    1 jan      1000           12 Mar  5 09:07 owner-named-jan",
+         ListEntry{"owner-named-jan", ItemType::File, At(2026, 3, 5, 9, 7), 12}},
+        {"drwxr-xr-x+   3 user     group        4096 MAR  5 09:07 acl",
+         ListEntry{"acl", ItemType::Directory, At(2026, 3, 5, 9, 7), 4096}},
+        {"-rw-r--r-- 1 u g 10 Mar  5 09:07:33 2024 seconds",
+         ListEntry{"seconds", ItemType::File, At(2024, 3, 5, 9, 7, 33), 10}},
+        {"drwxr-xr-x    2 u        g            4096 Mar  5 09:07 .",
+         ListEntry{".", ItemType::Directory, At(2026, 3, 5, 9, 7), 4096}},
+        {"-rw-r--r--    1 u        g              10 Mar  5 09:07 caf\xe9\r",
+         ListEntry{"caf\xe9", ItemType::File, At(2026, 3, 5, 9, 7), 10}},
+        {"total 12", std::nullopt},
+        {"-rw-r--r-- 1 u g 10 Mar  5 09:07", std::nullopt},
+        {"-rw-r--r-- 1 u g 10 Mar  5 09:07 ", std::nullopt},
+        {"-rw-r--r-- 1 u g 10 Foo  5 09:07 x", std::nullopt},
+        {"-rw-r--r-- 1 u g 10 Mar 32 09:07 x", std::nullopt},
+        {"-rw-r--r-- 1 u g 10 Mar  5 25:07 x", std::nullopt},
+        {"-rw-r--r-- 1 u g ten Mar  5 09:07 x", std::nullopt},
+        {"xrw-r--r-- 1 u g 10 Mar  5 09:07 x", std::nullopt},
+        {"random garbage", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(ParseListLine(c.line, now), c.entry);
+    }
+}
+
+TEST(ListParser, YearGuessAcrossNewYear) {
+    const DateTime now = At(2024, 1, 1, 0, 30);
+    const auto eve = ParseListLine("-rw-r--r-- 1 u g 1 Dec 31 23:59 eve", now);
+    ASSERT_TRUE(eve);
+    EXPECT_EQ(eve->ModifiedDate, At(2023, 12, 31, 23, 59));
+    const auto today = ParseListLine("-rw-r--r-- 1 u g 1 Jan  1 23:00 today", now);
+    ASSERT_TRUE(today);
+    EXPECT_EQ(today->ModifiedDate, At(2024, 1, 1, 23, 0));
+}
+
+TEST(ListParser, WindowsIis) {
+    struct Case {
+        std::string line;
+        std::optional<ListEntry> entry;
+    };
+    const std::vector<Case> cases = {
+        {"03-05-24  09:07AM       <DIR>          NOME",
+         ListEntry{"NOME", ItemType::Directory, At(2024, 3, 5, 9, 7), -1}},
+        {"03-05-24  09:07PM             12345 NOME",
+         ListEntry{"NOME", ItemType::File, At(2024, 3, 5, 21, 7), 12345}},
+        {"12-31-99  12:00AM                 1 old.txt",
+         ListEntry{"old.txt", ItemType::File, At(1999, 12, 31, 0, 0), 1}},
+        {"01-02-70  12:30PM                 1 seventy",
+         ListEntry{"seventy", ItemType::File, At(1970, 1, 2, 12, 30), 1}},
+        {"01-02-69  01:30AM                 1 sixtynine",
+         ListEntry{"sixtynine", ItemType::File, At(2069, 1, 2, 1, 30), 1}},
+        {"03-05-2024  09:07AM       <DIR>          Four Digit Year",
+         ListEntry{"Four Digit Year", ItemType::Directory, At(2024, 3, 5, 9, 7), -1}},
+        {"03/05/2024  09:07 AM     5368709120 big.iso",
+         ListEntry{"big.iso", ItemType::File, At(2024, 3, 5, 9, 7), 5368709120LL}},
+        {"03-05-24  21:07                    7 h24",
+         ListEntry{"h24", ItemType::File, At(2024, 3, 5, 21, 7), 7}},
+        {"03-05-24  09:07AM                 7 caf\xe9\r",
+         ListEntry{"caf\xe9", ItemType::File, At(2024, 3, 5, 9, 7), 7}},
+        {"03-05-24  13:07PM                 1 bad", std::nullopt},
+        {"13-05-24  09:07AM                 1 bad", std::nullopt},
+        {"03-05-24  09:07AM       <DIR>", std::nullopt},
+        {"03-05-24  09:07AM       abc name", std::nullopt},
+        {"03-05-24  nine AM 1 x", std::nullopt},
+        {"2024", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(ParseListLine(c.line, At(2026, 1, 1)), c.entry);
+    }
+}
+
+TEST(ListParser, ListingSkipsWhatIsNotAnEntry) {
+    const DateTime now = At(2026, 12, 15);
+    const std::string list = "total 3\r\n"
+                             "-rw-r--r-- 1 u g 5 Mar  5 09:07 a\xe9\r\n"
+                             "rubbish\r\n"
+                             "\r\n"
+                             "drwxr-xr-x 2 u g 4096 Mar  5  2024 b c\n"
+                             "03-05-24  09:07AM       <DIR>          NOME";
+    const auto entries = ParseListing(list, false, now);
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].FileName, "a\xe9");
+    EXPECT_EQ(entries[1].FileName, "b c");
+    EXPECT_EQ(entries[1].Type, ItemType::Directory);
+    EXPECT_EQ(entries[2].FileName, "NOME");
+
+    const std::string mlsd = "type=cdir; /x\r\n"
+                             "type=pdir; /\r\n"
+                             "not an mlsd line\r\n"
+                             "type=file;size=9; f\xc3\xa9\r\n";
+    const auto m = ParseListing(mlsd, true, now);
+    ASSERT_EQ(m.size(), 3u);
+    EXPECT_EQ(m[0].FileName, ".");
+    EXPECT_EQ(m[1].FileName, "..");
+    EXPECT_EQ(m[2].FileName, "f\xc3\xa9");
+    EXPECT_EQ(m[2].Size, 9);
+}
+
+TEST(ListParser, ListingKeepsEveryByteOfANameIncludingNul) {
+    const std::string name("x\0y\x01\xff", 5);
+    const auto entries =
+        ParseListing("-rw-r--r-- 1 u g 5 Mar  5  2024 " + name + "\n", false, At(2026, 1, 1));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].FileName, name);
+}
