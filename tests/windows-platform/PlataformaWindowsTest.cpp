@@ -1,0 +1,321 @@
+// The Win32 platform layer and the company file on a real Windows file system
+// (or Wine): computer name, the executable's drive root, the desktop folder,
+// file stamps through the local-time conversion, and both spellings of the
+// company file's path. scripts/test-windows runs this program from several
+// drives and tells it, through the environment, what to expect.
+
+#include "EmpresaArquivo.h"
+#include "Plataforma.h"
+
+#include <gtest/gtest.h>
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace zev {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::optional<std::string> Ambiente(const char* nome) {
+    const char* v = std::getenv(nome);
+    if (v == nullptr || *v == '\0') {
+        return std::nullopt;
+    }
+    return std::string(v);
+}
+
+fs::path Caminho(const std::string& utf8) {
+    return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string Utf8(const fs::path& p) {
+    const auto u8 = p.u8string();
+    return std::string(u8.begin(), u8.end());
+}
+
+std::string Maiusculas(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) {
+        return static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    });
+    return s;
+}
+
+std::string LeBytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void GravaBytes(const fs::path& p, const std::string& bytes) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A fresh folder in the system's temporary folder, removed afterwards.
+class PastaTemporaria {
+public:
+    PastaTemporaria() {
+        std::random_device rd;
+        for (int i = 0; i < 100 && caminho_.empty(); ++i) {
+            auto c = fs::temp_directory_path() / ("zev-win-" + std::to_string(rd()));
+            if (fs::create_directory(c)) {
+                caminho_ = c;
+            }
+        }
+        if (caminho_.empty()) {
+            throw std::runtime_error("no temporary folder");
+        }
+    }
+    ~PastaTemporaria() {
+        std::error_code ec;
+        fs::remove_all(caminho_, ec);
+    }
+    const fs::path& caminho() const { return caminho_; }
+
+private:
+    fs::path caminho_;
+};
+
+// ---- computer name, drive root, desktop --------------------------------
+
+TEST(PlataformaWindows, NomeComputadorEOQueOSistemaMostra) {
+    const auto plataforma = CriaPlataformaDoSistema();
+    const auto nome = plataforma->NomeComputador();
+    ASSERT_TRUE(nome.has_value()) << "GetComputerNameA refused";
+    EXPECT_FALSE(nome->empty());
+    EXPECT_EQ(nome->find('\0'), std::string::npos);
+    // Windows publishes the same NetBIOS name in the environment of every program.
+    if (const auto ambiente = Ambiente("COMPUTERNAME")) {
+        EXPECT_EQ(Maiusculas(*nome), Maiusculas(*ambiente));
+    }
+}
+
+TEST(PlataformaWindows, RaizDaUnidadeDoProprioExecutavel) {
+    const auto esperada = Ambiente("ZEV_TEST_EXPECTED_ROOT");
+    if (!esperada) {
+        GTEST_SKIP() << "ZEV_TEST_EXPECTED_ROOT names the drive this program was started from";
+    }
+    const std::string raiz = CriaPlataformaDoSistema()->RaizUnidade();
+    EXPECT_EQ(Maiusculas(raiz), Maiusculas(*esperada));
+    EXPECT_EQ(raiz.back(), '\\');
+    EXPECT_TRUE(fs::is_directory(Caminho(raiz))) << raiz;
+}
+
+TEST(PlataformaWindows, PastaDesktopExiste) {
+    const std::string desktop = CriaPlataformaDoSistema()->PastaDesktop();
+    ASSERT_FALSE(desktop.empty());
+    const fs::path p = Caminho(desktop);
+    EXPECT_TRUE(p.is_absolute()) << desktop;
+    EXPECT_TRUE(fs::is_directory(p)) << desktop;
+}
+
+// ---- company file: one spelling to write, the other to read and delete --
+
+// The drive root the company file goes to, and the same folder reached by
+// another path, where the names on disk can be seen as written. Without the
+// script's drive (native runs) both are one temporary folder.
+class ArquivoEmpresaNaUnidade : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto raiz = Ambiente("ZEV_TEST_COMPANY_ROOT");
+        const auto pasta = Ambiente("ZEV_TEST_COMPANY_FOLDER");
+        if (raiz && pasta) {
+            raiz_ = *raiz;
+            pasta_ = Caminho(*pasta);
+        } else {
+            temporaria_.emplace();
+            pasta_ = temporaria_->caminho();
+            raiz_ = Utf8(pasta_) + "\\";
+        }
+        ASSERT_EQ(raiz_.back(), '\\');
+        Limpa();
+    }
+    void TearDown() override { Limpa(); }
+
+    // Every entry of the company folder on disk, with its spelling.
+    std::vector<std::string> NomesNaPasta() const {
+        std::vector<std::string> nomes;
+        for (const auto& e : fs::directory_iterator(pasta_)) {
+            if (Maiusculas(Utf8(e.path().filename())) == "ZEVDADOS") {
+                for (const auto& f : fs::directory_iterator(e.path())) {
+                    nomes.push_back(Utf8(e.path().filename()) + "\\" + Utf8(f.path().filename()));
+                }
+                if (nomes.empty()) {
+                    nomes.push_back(Utf8(e.path().filename()) + "\\");
+                }
+            }
+        }
+        std::sort(nomes.begin(), nomes.end());
+        return nomes;
+    }
+
+    void Limpa() const {
+        for (const auto& e : fs::directory_iterator(pasta_)) {
+            if (Maiusculas(Utf8(e.path().filename())) == "ZEVDADOS") {
+                fs::remove_all(e.path());
+            }
+        }
+    }
+
+    std::string raiz_;
+    fs::path pasta_;
+    std::optional<PastaTemporaria> temporaria_;
+};
+
+TEST_F(ArquivoEmpresaNaUnidade, GravaEmMaiusculasLeEApagaPelaOutraGrafia) {
+    const EmpresaArquivo empresa(raiz_);
+    EXPECT_EQ(empresa.CaminhoEscrita(), raiz_ + "ZEVDADOS\\FTP.ZEV");
+    EXPECT_EQ(empresa.CaminhoLeitura(), raiz_ + "ZevDados\\Ftp.Zev");
+
+    EXPECT_FALSE(empresa.PastaExiste());
+    EXPECT_FALSE(empresa.Existe());
+    ASSERT_TRUE(empresa.CriaPasta());
+    EXPECT_EQ(NomesNaPasta(), std::vector<std::string>{"ZEVDADOS\\"});
+
+    ASSERT_TRUE(empresa.Grava("ACME"));
+    EXPECT_TRUE(empresa.Existe());
+    EXPECT_EQ(NomesNaPasta(), std::vector<std::string>{"ZEVDADOS\\FTP.ZEV"});
+    EXPECT_EQ(LeBytes(pasta_ / "ZEVDADOS" / "FTP.ZEV"), "ACME\r\n");
+    // The reading spelling reaches the same file through the system's own
+    // case-insensitive lookup.
+    EXPECT_EQ(LeBytes(Caminho(empresa.CaminhoLeitura())), "ACME\r\n");
+    EXPECT_EQ(empresa.Le(), std::optional<std::string>("ACME"));
+
+    ASSERT_TRUE(empresa.Apaga());
+    EXPECT_FALSE(empresa.Existe());
+    EXPECT_EQ(NomesNaPasta(), std::vector<std::string>{"ZEVDADOS\\"});
+}
+
+TEST_F(ArquivoEmpresaNaUnidade, ArquivoEscritoAMaoEmMinusculasEOMesmo) {
+    fs::create_directory(pasta_ / "zevdados");
+    GravaBytes(pasta_ / "zevdados" / "ftp.zev", "\r\n  acme \r\nOTHER\r\n");
+    const EmpresaArquivo empresa(raiz_);
+    EXPECT_TRUE(empresa.PastaExiste());
+    EXPECT_TRUE(empresa.Existe());
+    EXPECT_EQ(empresa.Le(), std::optional<std::string>("ACME"));
+
+    // Writing over it replaces that file instead of adding a second spelling.
+    ASSERT_TRUE(empresa.Grava("NOVA"));
+    const auto nomes = NomesNaPasta();
+    ASSERT_EQ(nomes.size(), 1u) << ::testing::PrintToString(nomes);
+    EXPECT_EQ(Maiusculas(nomes[0]), "ZEVDADOS\\FTP.ZEV");
+    EXPECT_EQ(empresa.Le(), std::optional<std::string>("NOVA"));
+
+    ASSERT_TRUE(empresa.Apaga());
+    EXPECT_EQ(NomesNaPasta(), std::vector<std::string>{"zevdados\\"});
+}
+
+// ---- file stamps --------------------------------------------------------
+
+FILETIME FileTimeUtc(int ano, int mes, int dia, int hora, int minuto, int segundo) {
+    SYSTEMTIME st{};
+    st.wYear = static_cast<WORD>(ano);
+    st.wMonth = static_cast<WORD>(mes);
+    st.wDay = static_cast<WORD>(dia);
+    st.wHour = static_cast<WORD>(hora);
+    st.wMinute = static_cast<WORD>(minuto);
+    st.wSecond = static_cast<WORD>(segundo);
+    FILETIME ft{};
+    if (!SystemTimeToFileTime(&st, &ft)) {
+        throw std::runtime_error("SystemTimeToFileTime");
+    }
+    return ft;
+}
+
+void DefineEscrita(const fs::path& p, const FILETIME& quando) {
+    const HANDLE h =
+        CreateFileW(p.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(SetFileTime(h, nullptr, nullptr, &quando));
+    CloseHandle(h);
+}
+
+// The zone is fixed by scripts/test-windows (Brasília, UTC-3, no summer time
+// since 2019); elsewhere the local hours are unknown and the cases skip.
+TEST(CarimboWindows, HoraLocalPelaConversaoDoSistema) {
+    const auto deslocamento = Ambiente("ZEV_TEST_UTC_OFFSET_MINUTES");
+    if (!deslocamento || *deslocamento != "-180") {
+        GTEST_SKIP() << "needs the UTC-3 zone that scripts/test-windows sets";
+    }
+    struct Caso {
+        FILETIME utc;
+        CarimboArquivo local;
+        const char* porque;
+    };
+    const std::vector<Caso> casos = {
+        {FileTimeUtc(2024, 1, 15, 12, 34, 56), {2024, 1, 15, 9, 34, 56}, "three hours back"},
+        {FileTimeUtc(2024, 1, 1, 1, 30, 0), {2023, 12, 31, 22, 30, 0}, "back over the new year"},
+        {FileTimeUtc(2024, 3, 1, 2, 0, 0), {2024, 2, 29, 23, 0, 0}, "back into a leap day"},
+        // The conversion applies today's offset, not the summer time the zone
+        // had on that date (UTC-2 in December 2018).
+        {FileTimeUtc(2018, 12, 1, 12, 0, 0),
+         {2018, 12, 1, 9, 0, 0},
+         "today's offset for an old date"},
+    };
+    PastaTemporaria pasta;
+    const fs::path arquivo = pasta.caminho() / "carimbo.txt";
+    GravaBytes(arquivo, "12345");
+    const auto plataforma = CriaPlataformaDoSistema();
+    for (const auto& c : casos) {
+        DefineEscrita(arquivo, c.utc);
+        const auto carimbo = plataforma->Carimbo(Utf8(arquivo));
+        ASSERT_TRUE(carimbo.has_value()) << c.porque;
+        EXPECT_EQ(carimbo->ano, c.local.ano) << c.porque;
+        EXPECT_EQ(carimbo->mes, c.local.mes) << c.porque;
+        EXPECT_EQ(carimbo->dia, c.local.dia) << c.porque;
+        EXPECT_EQ(carimbo->hora, c.local.hora) << c.porque;
+        EXPECT_EQ(carimbo->minuto, c.local.minuto) << c.porque;
+        EXPECT_EQ(carimbo->segundo, c.local.segundo) << c.porque;
+        EXPECT_EQ(carimbo->tamanho, 5) << c.porque;
+    }
+}
+
+TEST(CarimboWindows, TamanhoAlemDe32BitsENomesAcentuados) {
+    PastaTemporaria pasta;
+    // A sparse file: its size needs the high 32 bits of the search result.
+    const fs::path grande = pasta.caminho() / Caminho("relatório AÇÃO.bin");
+    const std::int64_t tamanho = (std::int64_t{5} << 30) + 7;
+    {
+        const HANDLE h = CreateFileW(grande.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        DWORD devolvidos = 0;
+        DeviceIoControl(h, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &devolvidos, nullptr);
+        LARGE_INTEGER fim;
+        fim.QuadPart = tamanho;
+        EXPECT_TRUE(SetFilePointerEx(h, fim, nullptr, FILE_BEGIN));
+        EXPECT_TRUE(SetEndOfFile(h));
+        CloseHandle(h);
+    }
+    const auto carimbo = CriaPlataformaDoSistema()->Carimbo(Utf8(grande));
+    ASSERT_TRUE(carimbo.has_value());
+    EXPECT_EQ(carimbo->tamanho, tamanho);
+}
+
+TEST(CarimboWindows, SemArquivoOuComCuringaNaoHaCarimbo) {
+    PastaTemporaria pasta;
+    GravaBytes(pasta.caminho() / "a.txt", "x");
+    const auto plataforma = CriaPlataformaDoSistema();
+    EXPECT_FALSE(plataforma->Carimbo(Utf8(pasta.caminho() / "nada.txt")).has_value());
+    // A pattern would report some other file's stamp.
+    EXPECT_FALSE(plataforma->Carimbo(Utf8(pasta.caminho() / "*.txt")).has_value());
+    EXPECT_FALSE(plataforma->Carimbo(Utf8(pasta.caminho() / "?.txt")).has_value());
+    // The search matches any attributes: a folder has a stamp too.
+    EXPECT_TRUE(plataforma->Carimbo(Utf8(pasta.caminho())).has_value());
+}
+
+} // namespace
+} // namespace zev

@@ -1,0 +1,16 @@
+# Windows build of the tests (native, or MinGW under Wine): the helpers that
+# fork Linux servers, use POSIX sockets or need vsftpd's local account have
+# Windows stand-ins in windows-platform/support; the test servers themselves
+# are started on the Linux side by the process broker of scripts/test-windows.
+set(zev_posix_only ChildProcess.cpp TempDir.cpp TestServers.cpp Vsftpd.cpp)
+get_target_property(zev_support_sources zev_test_support SOURCES)
+foreach(f ${zev_posix_only})
+  list(REMOVE_ITEM zev_support_sources ${CMAKE_CURRENT_SOURCE_DIR}/support/${f})
+endforeach()
+file(GLOB zev_support_windows CONFIGURE_DEPENDS
+  ${CMAKE_CURRENT_SOURCE_DIR}/windows-platform/support/*.cpp)
+set_property(TARGET zev_test_support PROPERTY SOURCES ${zev_support_sources} ${zev_support_windows})
+target_include_directories(zev_test_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/windows-platform/support)
+target_link_libraries(zev_test_support PUBLIC ws2_32)
+
+zev_test_dir(zev_windows_platform_tests windows-platform zev_platform)
