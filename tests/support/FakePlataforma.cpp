@@ -27,6 +27,14 @@ FakePlataforma::~FakePlataforma() {
     std::filesystem::remove_all(raiz_, ec);
 }
 
+void FakePlataforma::DefineNomeComputador(std::optional<std::string> nome) {
+    nome_ = std::move(nome);
+}
+
+std::optional<std::string> FakePlataforma::NomeComputador() const {
+    return nome_;
+}
+
 std::string FakePlataforma::CriaDesktop() {
     const auto pasta = raiz_ / "Desktop";
     std::filesystem::create_directories(pasta);

@@ -20,7 +20,7 @@ public:
 
     // nullopt makes NomeComputador refuse, as the system does when the name
     // does not fit.
-    void DefineNomeComputador(std::optional<std::string> nome) { nome_ = std::move(nome); }
+    void DefineNomeComputador(std::optional<std::string> nome);
     // Creates a "Desktop" folder inside the temporary folder and reports it;
     // until then there is no desktop.
     std::string CriaDesktop();
@@ -29,7 +29,7 @@ public:
     // The temporary folder that plays the drive root (no final separator).
     const std::filesystem::path& Raiz() const { return raiz_; }
 
-    std::optional<std::string> NomeComputador() const override { return nome_; }
+    std::optional<std::string> NomeComputador() const override;
     std::string RaizUnidade() const override;
     std::string PastaDesktop() const override { return desktop_; }
     std::optional<CarimboArquivo> Carimbo(const std::string& caminho) const override;
