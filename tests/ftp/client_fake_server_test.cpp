@@ -1,0 +1,313 @@
+// The client against a scripted server: replies and failures that real servers
+// do not produce on demand.
+
+#include "FtpClient.h"
+#include "TestServers.h"
+#include "fake_ftp_server.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <sstream>
+#include <thread>
+
+using namespace zev::ftp;
+using namespace zev::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+template <class Fn> FtpError Failure(Fn&& fn) {
+    try {
+        fn();
+    } catch (const FtpError& e) {
+        return e;
+    }
+    ADD_FAILURE() << "no FtpError";
+    return FtpError(FtpError::Kind::Protocol, "none");
+}
+
+std::string Pasv(std::string_view host, std::uint16_t port) {
+    std::string h(host);
+    for (char& c : h)
+        if (c == '.')
+            c = ',';
+    return "227 Entering Passive Mode (" + h + "," + std::to_string(port / 256) + "," +
+           std::to_string(port % 256) + ")";
+}
+
+std::string Epsv(std::uint16_t port) {
+    return "229 Entering Extended Passive Mode (|||" + std::to_string(port) + "|)";
+}
+
+// Answers EPSV with a port and the transfer command with 150; the data connection
+// is then open.
+bool OpenTransfer(FakeSession& s, std::string_view verb) {
+    s.Until("EPSV");
+    s.Reply(Epsv(s.ListenForData()));
+    if (!s.AcceptData())
+        return false;
+    s.Until(verb);
+    s.Reply("150 here it comes");
+    return true;
+}
+
+class FakeServerClient : public testing::Test {
+protected:
+    void Connect(FakeFtpServer& server) {
+        client.Settings().host = "127.0.0.1";
+        client.Settings().port = server.port();
+        client.Settings().user = "u";
+        client.Settings().password = "p";
+        client.Connect();
+    }
+
+    TempDir local{"zev-ftp-local"};
+    FtpClient client;
+};
+
+TEST_F(FakeServerClient, MultiLineAndSplitRepliesAreRead) {
+    FakeFtpServer server([](FakeSession& s, int) {
+        s.Raw("220-Welcome\r\n220-to the\r\n220 fake\r\n");
+        s.Until("USER");
+        s.Raw("33");
+        s.Raw("1 pass");
+        s.Raw("word\r\n");
+        s.Until("PASS");
+        s.Reply("230 ok");
+        s.Until("FEAT");
+        s.Raw("211-Extensions:\r\n MLST type*;size*;modify*;\r\n UTF8\r\n SIZE\r\n211 END\r\n");
+        s.Until("TYPE");
+        s.Reply("200 ok");
+        s.Until("PWD");
+        s.Raw("257-\"/a \"\"quoted\"\" dir\" is\r\n257 current\r\n");
+        s.Until("QUIT");
+        s.Reply("221 bye");
+    });
+    Connect(server);
+    EXPECT_TRUE(client.Utf8Names());
+    EXPECT_EQ(client.RetrieveCurrentDir(), "/a \"quoted\" dir");
+    client.Disconnect();
+    const auto commands = server.Commands();
+    EXPECT_NE(std::find(commands.begin(), commands.end(), "OPTS UTF8 ON"), commands.end());
+}
+
+TEST_F(FakeServerClient, MalformedReplyIsAProtocolErrorAndEndsTheSession) {
+    FakeFtpServer server([](FakeSession& s, int) {
+        s.Login();
+        s.Until("PWD");
+        s.Reply("this is no reply");
+        s.Command();
+    });
+    Connect(server);
+    EXPECT_EQ(Failure([&] { client.RetrieveCurrentDir(); }).kind(), FtpError::Kind::Protocol);
+    EXPECT_FALSE(client.Connected());
+}
+
+// The address in a PASV reply is not trusted: the data connection goes to the
+// host of the control connection, with the port from the reply. The choice of
+// PASV is kept for the session.
+TEST_F(FakeServerClient, PasvAddressIsIgnoredAndPasvRemembered) {
+    std::promise<bool> reachedUs;
+    FakeFtpServer server([&](FakeSession& s, int) {
+        s.Login();
+        s.Until("EPSV");
+        s.Reply("502 no EPSV here");
+        for (int round = 0; round < 2; ++round) {
+            s.Until("PASV");
+            s.Reply(Pasv("10.1.2.3", s.ListenForData()));
+            const bool accepted = s.AcceptData();
+            if (round == 0)
+                reachedUs.set_value(accepted);
+            if (!accepted)
+                return;
+            s.Until("LIST");
+            s.Reply("150 listing");
+            s.SendData("-rw-r--r--   1 u  g   42 Jan 02 2024 nota.txt\r\n");
+            s.CloseData();
+            s.Reply("226 done");
+        }
+        s.Until("QUIT");
+        s.Reply("221 bye");
+    });
+    Connect(server);
+    client.List();
+    client.List();
+    EXPECT_TRUE(reachedUs.get_future().get());
+    ASSERT_EQ(client.DirectoryListing().size(), 1u);
+    EXPECT_EQ(client.DirectoryListing()[0].FileName, "nota.txt");
+    EXPECT_EQ(client.DirectoryListing()[0].Size, 42);
+    client.Disconnect();
+    const auto commands = server.Commands();
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), "EPSV"), 1);
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), "PASV"), 2);
+}
+
+TEST_F(FakeServerClient, StallMidTransferHitsTheIdleLimit) {
+    FakeFtpServer server([](FakeSession& s, int) {
+        s.Login();
+        if (!OpenTransfer(s, "RETR"))
+            return;
+        s.SendData(std::string(1000, 'x'));
+        s.Stall();
+    });
+    client.Settings().idleTimeoutSeconds = 1;
+    Connect(server);
+    const fs::path target = local.path() / "parado.bin";
+    EXPECT_EQ(Failure([&] { client.Get("parado.bin", target.string()); }).kind(),
+              FtpError::Kind::Timeout);
+    EXPECT_FALSE(client.Connected());
+}
+
+TEST_F(FakeServerClient, SilentServerHitsTheIdleLimitAndDisconnectStillReturns) {
+    FakeFtpServer server([](FakeSession& s, int) {
+        s.Login();
+        s.Until("CWD");
+        s.Stall(); // no reply to CWD, nor to anything after it
+    });
+    client.Settings().idleTimeoutSeconds = 1;
+    Connect(server);
+    EXPECT_EQ(Failure([&] { client.ChangeDir("x"); }).kind(), FtpError::Kind::Timeout);
+    client.Disconnect();
+    EXPECT_FALSE(client.Connected());
+}
+
+TEST_F(FakeServerClient, DisconnectFromASilentServerReturns) {
+    FakeFtpServer server([](FakeSession& s, int) {
+        s.Login();
+        s.Until("QUIT");
+        s.Stall();
+    });
+    Connect(server);
+    client.Disconnect(); // waits a bounded time for the QUIT reply, then closes
+    EXPECT_FALSE(client.Connected());
+}
+
+TEST_F(FakeServerClient, MissingGreetingHitsTheConnectLimit) {
+    FakeFtpServer server([](FakeSession& s, int) { s.Stall(); });
+    client.Settings().connectTimeoutSeconds = 1;
+    EXPECT_EQ(Failure([&] { Connect(server); }).kind(), FtpError::Kind::Timeout);
+    EXPECT_FALSE(client.Connected());
+}
+
+// However the download ends early, it is never taken for a success.
+TEST_F(FakeServerClient, BrokenDownloadsAreErrors) {
+    enum class End { Reset, CleanCloseThen426, CleanCloseThenSilence, ResetThen226 };
+    for (End end :
+         {End::Reset, End::CleanCloseThen426, End::CleanCloseThenSilence, End::ResetThen226}) {
+        SCOPED_TRACE(static_cast<int>(end));
+        FakeFtpServer server([end](FakeSession& s, int) {
+            s.Login();
+            if (!OpenTransfer(s, "RETR"))
+                return;
+            s.SendData(std::string(300000, 'x'));
+            switch (end) {
+            case End::Reset:
+                s.ResetData();
+                s.Drop();
+                break;
+            case End::CleanCloseThen426:
+                s.CloseData();
+                s.Reply("426 transfer aborted");
+                s.Command();
+                break;
+            case End::CleanCloseThenSilence:
+                s.CloseData();
+                s.Drop();
+                break;
+            case End::ResetThen226:
+                s.ResetData();
+                s.Reply("226 all good, honest");
+                s.Command();
+                break;
+            }
+        });
+        FtpClient fresh;
+        fresh.Settings().host = "127.0.0.1";
+        fresh.Settings().port = server.port();
+        fresh.Connect();
+        const fs::path target = local.path() / "quebrado.bin";
+        FtpError e = Failure([&] { fresh.Get("quebrado.bin", target.string()); });
+        if (end == End::CleanCloseThen426) {
+            EXPECT_EQ(e.kind(), FtpError::Kind::Reply);
+            EXPECT_EQ(e.code(), 426);
+        } else {
+            EXPECT_EQ(e.kind(), FtpError::Kind::Connection) << e.what();
+        }
+    }
+}
+
+TEST_F(FakeServerClient, BrokenUploadsAreErrors) {
+    const fs::path source = local.WriteFile("grande.bin", std::string(16 << 20, 'u'));
+    for (bool answer426 : {false, true}) {
+        SCOPED_TRACE(answer426);
+        FakeFtpServer server([answer426](FakeSession& s, int) {
+            s.Login();
+            if (!OpenTransfer(s, "APPE"))
+                return;
+            s.ReceiveData(100000);
+            s.ResetData();
+            if (answer426) {
+                s.Reply("426 connection lost");
+                s.Command();
+            } else {
+                s.Drop();
+            }
+        });
+        FtpClient fresh;
+        fresh.Settings().host = "127.0.0.1";
+        fresh.Settings().port = server.port();
+        fresh.Connect();
+        FtpError e = Failure([&] { fresh.Put(source.string(), "GRANDE.SUB", true); });
+        EXPECT_TRUE(e.kind() == FtpError::Kind::Connection || e.kind() == FtpError::Kind::Reply)
+            << e.what();
+    }
+}
+
+// Cancel() from another thread ends a transfer that would otherwise wait for
+// ever; a new Connect makes the client usable again.
+TEST_F(FakeServerClient, CancelFromAnotherThreadEndsATransfer) {
+    FakeFtpServer server(
+        [](FakeSession& s, int index) {
+            s.Login();
+            if (index == 0) {
+                if (!OpenTransfer(s, "RETR"))
+                    return;
+                s.SendData(std::string(5000, 'x'));
+                s.Stall();
+            } else {
+                s.Until("PWD");
+                s.Reply("257 \"/\"");
+                s.Command();
+            }
+        },
+        2);
+    client.Settings().idleTimeoutSeconds = 0; // no idle limit: only Cancel can end it
+    Connect(server);
+    std::promise<void> started;
+    bool signalled = false;
+    client.OnWork = [&](WorkMode, std::int64_t) {
+        if (!signalled) {
+            signalled = true;
+            started.set_value();
+        }
+    };
+    std::thread canceller([&, ready = started.get_future()]() mutable {
+        ready.wait();
+        client.Cancel();
+    });
+    const fs::path target = local.path() / "cancelado.bin";
+    FtpError e = Failure([&] { client.Get("cancelado.bin", target.string()); });
+    canceller.join();
+    EXPECT_EQ(e.kind(), FtpError::Kind::Cancelled);
+    EXPECT_FALSE(client.Connected());
+    EXPECT_EQ(Failure([&] { client.RetrieveCurrentDir(); }).kind(), FtpError::Kind::Cancelled);
+
+    client.OnWork = nullptr;
+    client.Connect();
+    EXPECT_EQ(client.RetrieveCurrentDir(), "/");
+}
+
+} // namespace
