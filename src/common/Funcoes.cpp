@@ -3,6 +3,7 @@
 #include "../platform/Plataforma.h"
 #include "FtpTypes.h"
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 #include <cstdio>
@@ -236,6 +237,9 @@ std::string FormataNumero(unsigned decimais, double x) {
         // Never a byte count, rate or percentage; shown plainly.
         return sinal + (std::isnan(m) ? "NAN" : "INF");
     }
+    // Every digit past the 17th decimal is 0, so beyond the 255 characters the
+    // result keeps, more decimals change nothing: no need to build them.
+    decimais = std::min<unsigned>(decimais, kTextoCurto);
     std::string inteiros;
     std::string fracao;
     DigitosExatos(m, inteiros, fracao);

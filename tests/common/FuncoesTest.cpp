@@ -119,6 +119,13 @@ TEST(FormataNumero, Tabela) {
     }
 }
 
+TEST(FormataNumero, ResultadoCurto) {
+    const std::string r = FormataNumero(60000, 1.5);
+    EXPECT_EQ(r.size(), 255u);
+    EXPECT_EQ(r.substr(0, 4), "1,50");
+    EXPECT_EQ(r.find_first_not_of('0', 4), std::string::npos);
+}
+
 TEST(Vazio, Tabela) {
     EXPECT_TRUE(Vazio(""));
     EXPECT_TRUE(Vazio(std::string("    ")));
