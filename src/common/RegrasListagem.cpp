@@ -4,14 +4,6 @@
 
 namespace zev {
 
-std::string MaiusculasAscii(std::string_view texto) {
-    std::string r(texto);
-    for (char& c : r)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return r;
-}
-
 namespace {
 std::string TrocaTodos(std::string texto, std::string_view de, std::string_view para) {
     // One pass from left to right; a replacement is never searched again.

@@ -3,15 +3,13 @@
 // remote directory label and the filtered listing that keeps a customer inside
 // the company folder. Qt-free, UTF-8 texts.
 
+#include "RegrasAcesso.h" // MaiusculasAscii
+
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace zev {
-
-// Upper-cases a to z only; every other character, accented letters included,
-// stays as it is.
-std::string MaiusculasAscii(std::string_view texto);
 
 // The directory label of a server path: "FTP:\\" followed by the path upper-cased
 // and trimmed, with "\" separators. "/" gives "FTP:\\", "/zevdados/Notas" gives
