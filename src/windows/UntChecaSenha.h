@@ -29,6 +29,7 @@ public:
 
 protected:
     bool eventFilter(QObject* obj, QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void MontaTela();
