@@ -79,7 +79,8 @@ const passwd* Account() {
 }
 
 std::string Config(std::uint16_t port, const std::filesystem::path& root,
-                   const std::filesystem::path& work, const VsftpdOptions& options) {
+                   const std::filesystem::path& work, const VsftpdOptions& options,
+                   const std::string& banner) {
     std::ostringstream c;
     c << "listen=YES\n"
          "listen_ipv6=NO\n"
@@ -109,7 +110,8 @@ std::string Config(std::uint16_t port, const std::filesystem::path& root,
          "xferlog_std_format=NO\n"
          "log_ftp_protocol=YES\n"
       << "vsftpd_log_file=" << (work / "vsftpd.log").string() << "\n"
-      << "utf8_filesystem=" << (options.utf8 ? "YES" : "NO") << "\n";
+      << "utf8_filesystem=" << (options.utf8 ? "YES" : "NO") << "\n"
+      << "ftpd_banner=" << banner << "\n";
     return c.str();
 }
 
@@ -161,13 +163,16 @@ Vsftpd::Vsftpd(const std::filesystem::path& root, VsftpdOptions options) {
     }
     std::filesystem::create_directories(kSecureChroot);
 
+    // A banner of its own: a greeting on the port proves that this vsftpd listens
+    // there, not another server that took the port meanwhile.
+    const std::string banner = "ZEV test vsftpd " + work_.path().filename().string();
     std::string failure;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         const std::uint16_t port = FreeTcpPort();
         const auto conf = work_.path() / "vsftpd.conf";
         {
             std::ofstream out(conf, std::ios::trunc);
-            out << Config(port, root, work_.path(), options);
+            out << Config(port, root, work_.path(), options, banner);
         }
         ::chmod(conf.c_str(), 0600);
         process_ = std::make_unique<ChildProcess>(std::vector<std::string>{kBinary, conf.string()},
@@ -177,7 +182,7 @@ Vsftpd::Vsftpd(const std::filesystem::path& root, VsftpdOptions options) {
             std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartMs);
         while (process_->Running() && std::chrono::steady_clock::now() < deadline) {
             // vsftpd prints nothing when it listens: its greeting tells.
-            if (ReadGreeting(port, 2000).rfind("220", 0) == 0) {
+            if (ReadGreeting(port, 2000) == "220 " + banner) {
                 port_ = port;
                 return;
             }
