@@ -94,10 +94,18 @@ Configuracao Configuracao::Carrega(const QString& caminhoIni) {
     for (int i = 0; i < 3; ++i) {
         const QString grupo = QStringLiteral("Perfil%1/").arg(i);
         PerfilServidor& p = c.perfis[i];
-        p.host = l.Texto(grupo + QStringLiteral("Host")).trimmed();
-        p.porta = static_cast<quint16>(l.Inteiro(grupo + QStringLiteral("Porta"), 21, 1, 65535));
+        // The second profile is another account on the first profile's host:
+        // its host, port and TLS default to those of the first.
+        const bool herda = i == 1 && !l.Opcional(grupo + QStringLiteral("Host"));
+        if (herda) {
+            p = c.perfis[0];
+        } else {
+            p.host = l.Texto(grupo + QStringLiteral("Host")).trimmed();
+            p.porta =
+                static_cast<quint16>(l.Inteiro(grupo + QStringLiteral("Porta"), 21, 1, 65535));
+            p.tls = l.Tls(grupo + QStringLiteral("Tls"));
+        }
         p.usuario = l.Texto(grupo + QStringLiteral("Usuario"));
-        p.tls = l.Tls(grupo + QStringLiteral("Tls"));
     }
     return c;
 }
