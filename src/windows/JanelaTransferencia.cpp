@@ -1,0 +1,335 @@
+#include "JanelaTransferencia.h"
+
+#include "ExecutorFtp.h"
+#include "FtpClient.h"
+#include "Funcoes.h"
+#include "Unitfunc.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFont>
+#include <QFrame>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPixmap>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTimer>
+
+namespace zev {
+
+namespace {
+
+constexpr int kLargura = 685;
+constexpr int kAltura = 370;
+
+QFont Arial(int pontos, bool negrito) {
+    QFont f(QStringLiteral("Arial"));
+    f.setPointSize(pontos);
+    f.setBold(negrito);
+    return f;
+}
+
+// A bevel frame: no behaviour, only the sunken or raised edge.
+QFrame* Moldura(QWidget* pai, const QString& nome, const QRect& r, bool elevada = false) {
+    auto* f = new QFrame(pai);
+    f->setObjectName(nome);
+    f->setFrameShape(QFrame::Panel);
+    f->setFrameShadow(elevada ? QFrame::Raised : QFrame::Sunken);
+    f->setGeometry(r);
+    return f;
+}
+
+QLabel* Rotulo(QWidget* pai, const QString& nome, const QString& texto, const QRect& r,
+               Qt::Alignment alinhamento, const QFont& fonte) {
+    auto* l = new QLabel(texto, pai);
+    l->setObjectName(nome);
+    l->setGeometry(r);
+    l->setAlignment(alinhamento);
+    l->setFont(fonte);
+    return l;
+}
+
+QFrame* Painel(QWidget* pai, const QString& nome, const QRect& r) {
+    auto* p = new QFrame(pai);
+    p->setObjectName(nome);
+    p->setFrameShape(QFrame::Panel);
+    p->setFrameShadow(QFrame::Raised);
+    p->setGeometry(r);
+    return p;
+}
+
+// Background of the header and message bands: a plain blue gradient.
+QPixmap Fundo(QSize tamanho, QColor de, QColor para) {
+    QPixmap p(tamanho);
+    QPainter g(&p);
+    QLinearGradient grad(0, 0, 0, tamanho.height());
+    grad.setColorAt(0, de);
+    grad.setColorAt(1, para);
+    g.fillRect(p.rect(), grad);
+    return p;
+}
+
+// The firm's badge: a round seal with its initial.
+QPixmap Selo(int lado) {
+    QPixmap p(lado, lado);
+    p.fill(Qt::transparent);
+    QPainter g(&p);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setPen(QPen(Qt::white, 3));
+    g.setBrush(QColor(0x0B, 0x2E, 0x6F));
+    g.drawEllipse(QRectF(2, 2, lado - 4, lado - 4));
+    g.setPen(Qt::white);
+    g.setFont(Arial(22, true));
+    g.drawText(p.rect(), Qt::AlignCenter, QStringLiteral("Z"));
+    return p;
+}
+
+QPushButton* Botao(QWidget* pai, const QString& nome, const QString& texto, const QRect& r) {
+    auto* b = new QPushButton(texto, pai);
+    b->setObjectName(nome);
+    b->setGeometry(r);
+    b->setFont(Arial(10, true));
+    return b;
+}
+
+} // namespace
+
+JanelaTransferencia::JanelaTransferencia(QWidget* dono, const ServicosTransferencia& servicos,
+                                         const TextosTransferencia& textos)
+    : QDialog(dono), servicos_(servicos) {
+    MontaTela(textos);
+    // FormCreate
+    AjustaTela(this);
+    EngoleAltF4(this);
+}
+
+JanelaTransferencia::~JanelaTransferencia() = default;
+
+void JanelaTransferencia::MontaTela(const TextosTransferencia& textos) {
+    setWindowTitle(textos.legenda);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(kLargura, kAltura);
+    setSizeGripEnabled(false);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(0xF0, 0xF0, 0xF0)); // button face
+    setPalette(pal);
+
+    const QFont regular = Arial(9, false);
+    const QFont negrito = Arial(9, true);
+    const Qt::Alignment direita = Qt::AlignRight | Qt::AlignVCenter;
+    const Qt::Alignment esquerda = Qt::AlignLeft | Qt::AlignVCenter;
+
+    // Header band.
+    Panel6 = Painel(this, QStringLiteral("Panel6"), QRect(0, 0, kLargura, 70));
+    Image3 = new QLabel(Panel6);
+    Image3->setObjectName(QStringLiteral("Image3"));
+    Image3->setGeometry(0, 0, kLargura, 70);
+    Image3->setScaledContents(true);
+    Image3->setPixmap(
+        Fundo(QSize(kLargura, 70), QColor(0x2F, 0x6B, 0xC4), QColor(0x9C, 0xC3, 0xF0)));
+    Image4 = new QLabel(Panel6);
+    Image4->setObjectName(QStringLiteral("Image4"));
+    Image4->setGeometry(10, 5, 60, 60);
+    Image4->setPixmap(Selo(60));
+    xLblMensagem = Rotulo(Panel6, QStringLiteral("xLblMensagem"), QStringLiteral("ZEV SISTEMAS"),
+                          QRect(80, 8, kLargura - 160, 30), Qt::AlignCenter, Arial(18, true));
+    xLblMensagem->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    Label5 = Rotulo(Panel6, QStringLiteral("Label5"),
+                    QStringLiteral("SOLUÇÕES EM INFORMÁTICA PARA A SUA EMPRESA"),
+                    QRect(80, 40, kLargura - 160, 20), Qt::AlignCenter, Arial(9, true));
+    Label5->setStyleSheet(QStringLiteral("color: black; background: transparent;"));
+    Panel7 = new QFrame(this);
+    Panel7->setObjectName(QStringLiteral("Panel7"));
+    Panel7->setGeometry(0, 70, kLargura, 3);
+    Panel7->setStyleSheet(QStringLiteral("background: black;"));
+
+    // The two panels of four rows each: a caption cell and a value cell per row.
+    struct Linha {
+        QLabel** rotulo;
+        const char* nomeRotulo;
+        const char* texto;
+        QLabel** valor;
+        const char* nomeValor;
+    };
+    int bevel = 5;
+    auto montaPainel = [&](QFrame*& painel, const char* nomePainel, QLabel*& titulo,
+                           const char* nomeTitulo, const QString& textoTitulo, int x,
+                           const Linha(&linhas)[4]) {
+        painel = Painel(this, QString::fromLatin1(nomePainel), QRect(x, 80, 330, 152));
+        titulo = Rotulo(painel, QString::fromLatin1(nomeTitulo), textoTitulo, QRect(2, 2, 326, 24),
+                        Qt::AlignCenter, negrito);
+        titulo->setAutoFillBackground(true);
+        titulo->setStyleSheet(QStringLiteral("background: white;"));
+        int y = 32;
+        for (const Linha& l : linhas) {
+            const QString nomeBevelRotulo =
+                bevel <= 19 ? QStringLiteral("Bevel%1").arg(bevel) : QStringLiteral("BV");
+            ++bevel;
+            const QString nomeBevelValor =
+                bevel <= 19 ? QStringLiteral("Bevel%1").arg(bevel) : QStringLiteral("BV");
+            ++bevel;
+            Moldura(painel, nomeBevelRotulo, QRect(6, y, 150, 26));
+            Moldura(painel, nomeBevelValor, QRect(158, y, 166, 26));
+            *l.rotulo =
+                Rotulo(painel, QString::fromLatin1(l.nomeRotulo), QString::fromUtf8(l.texto),
+                       QRect(8, y + 2, 144, 22), direita, regular);
+            *l.valor = Rotulo(painel, QString::fromLatin1(l.nomeValor), QString(),
+                              QRect(162, y + 2, 158, 22), esquerda, negrito);
+            y += 29;
+        }
+    };
+    const Linha arquivo[4] = {
+        {&Label1, "Label1", "NOME DO ARQUIVO .:", &EdtNome, "EdtNome"},
+        {&Label2, "Label2", "DATA DO ARQUIVO .:", &EdtData, "EdtData"},
+        {&Label4, "Label4", "HORA DO ARQUIVO .:", &EdtHora, "EdtHora"},
+        {&Label3, "Label3", "TAMANHO .:", &EdtTamanho, "EdtTamanho"},
+    };
+    montaPainel(Panel1, "Panel1", Panel5, "Panel5", textos.tituloArquivo, 8, arquivo);
+    const Linha transf[4] = {
+        {&Label8, "Label8", "TOTAL A TRANSFERIR .:", &EdtTotal, "EdtTotal"},
+        {&Label9, "Label9", "TOTAL TRANSFERIDO .:", &EdtTransf, "EdtTransf"},
+        {&Label12, "Label12", "TEMPO DECORRIDO .:", &EdtTempo, "EdtTempo"},
+        {&Label10, "Label10", "TAXA TRANSFERÊNCIA .:", &EdtTaxa, "EdtTaxa"},
+    };
+    montaPainel(PnlTransf, "PnlTransf", Panel3, "Panel3", textos.tituloTransf, 347, transf);
+
+    // Message band: the waiting text until a transfer starts, then the bar.
+    Panel4 = Painel(this, QStringLiteral("Panel4"), QRect(8, 240, 669, 48));
+    Image2 = new QLabel(Panel4);
+    Image2->setObjectName(QStringLiteral("Image2"));
+    Image2->setGeometry(2, 2, 665, 44);
+    Image2->setScaledContents(true);
+    Image2->setPixmap(Fundo(QSize(665, 44), QColor(0xDD, 0xE8, 0xF7), QColor(0xA9, 0xC4, 0xEA)));
+    LblMensagem =
+        Rotulo(Panel4, QStringLiteral("LblMensagem"), QStringLiteral("AGUARDE ... CONECTANDO !"),
+               QRect(2, 2, 665, 44), Qt::AlignCenter, Arial(12, true));
+    LblMensagem->setStyleSheet(QStringLiteral("background: transparent;"));
+    Progresso = new QProgressBar(Panel4);
+    Progresso->setObjectName(QStringLiteral("Progresso"));
+    Progresso->setGeometry(2, 2, 665, 44);
+    Progresso->setTextVisible(false);
+    Progresso->setRange(0, 0);
+    Progresso->hide();
+
+    // Bottom row: percentage, then the two buttons, each in its frame.
+    Moldura(this, QStringLiteral("Bevel1"), QRect(8, 296, 330, 66));
+    PnlPorcento = new QLabel(QStringLiteral("0.00 %"), this);
+    PnlPorcento->setObjectName(QStringLiteral("PnlPorcento"));
+    PnlPorcento->setGeometry(10, 298, 326, 62);
+    PnlPorcento->setAlignment(Qt::AlignCenter);
+    QFont grande(QStringLiteral("Arial"));
+    grande.setPixelSize(24);
+    grande.setBold(true);
+    PnlPorcento->setFont(grande);
+    Moldura(this, QStringLiteral("Bevel2"), QRect(347, 296, 161, 66));
+    BtnAtualizar =
+        Botao(this, QStringLiteral("BtnAtualizar"), textos.botao, QRect(352, 301, 151, 56));
+    Moldura(this, QStringLiteral("Bevel3"), QRect(516, 296, 161, 66));
+    BtnSair = Botao(this, QStringLiteral("BtnSair"), QStringLiteral("SAIR ( ESC )"),
+                    QRect(521, 301, 151, 56));
+    setTabOrder(BtnAtualizar, BtnSair);
+
+    connect(BtnAtualizar, &QPushButton::clicked, this, [this] { BtnAtualizarClick(); });
+    connect(BtnSair, &QPushButton::clicked, this, [this] { BtnSairClick(); });
+}
+
+void JanelaTransferencia::AtualizaProcesso() {
+    estado_.total = BytesATransferir();
+    estado_.transferido = FTransferido;
+    const FigurasProgresso f = zev::AtualizaProcesso(estado_, Relogio().Agora());
+    Progresso->setValue(PosicaoBarra(estado_.total, FTransferido));
+    if (f.textos) {
+        EdtTempo->setText(QString::fromStdString(f.tempo));
+        if (f.legenda)
+            setWindowTitle(QString::fromStdString(*f.legenda));
+        PnlPorcento->setText(QString::fromStdString(f.porcento));
+        EdtTransf->setText(QString::fromStdString(f.transferido));
+        EdtTaxa->setText(QString::fromStdString(f.taxa));
+    }
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    if (isVisible())
+        repaint();
+}
+
+void JanelaTransferencia::RecebeTrabalho(qint64 contagem) {
+    FTransferido = contagem;
+    AtualizaProcesso();
+}
+
+void JanelaTransferencia::BtnSairClick() {
+    if (transferindo_)
+        return;
+    done(QDialog::Rejected);
+}
+
+void JanelaTransferencia::reject() {
+    if (BtnSair->isEnabled() && !transferindo_)
+        BtnSairClick();
+}
+
+void JanelaTransferencia::closeEvent(QCloseEvent* e) {
+    if (transferindo_) {
+        e->ignore();
+        return;
+    }
+    QDialog::closeEvent(e);
+}
+
+void JanelaTransferencia::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    DesabilitaFechar(this);
+    if (!ativada_) {
+        ativada_ = true;
+        // Once the dialog's own loop runs, as an activation on being shown.
+        QTimer::singleShot(0, this, [this] {
+            QPointer<JanelaTransferencia> eu(this);
+            FormActivate();
+            if (eu)
+                ativacaoFeita_ = true;
+        });
+    }
+}
+
+void JanelaTransferencia::Ftp(const std::function<void(ftp::FtpClient&)>& chamada) {
+    servicos_.executor->Executa(chamada);
+}
+
+void JanelaTransferencia::DefineTag(int tag) {
+    if (servicos_.ftp)
+        servicos_.ftp->Tag = tag;
+}
+
+void JanelaTransferencia::IniciaTransferencia() {
+    transferindo_ = true;
+    BtnAtualizar->setEnabled(false);
+    BtnSair->setEnabled(false);
+    const qint64 total = BytesATransferir();
+    Progresso->setRange(0, total > 0 ? MaximoBarra(total) : 1);
+    LblMensagem->hide();
+    Progresso->show();
+    Progresso->setValue(0);
+    EdtTotal->setText(QString::fromStdString(QtdeBytes(static_cast<double>(total))));
+    PnlTransf->show();
+    PnlPorcento->show();
+    FTransferido = 0;
+    estado_.inicio = Relogio().Agora();
+    estado_.taxa = 0;
+    AtualizaProcesso();
+}
+
+void JanelaTransferencia::TerminaTransferencia() {
+    transferindo_ = false;
+    BtnAtualizar->setEnabled(false);
+    BtnSair->setEnabled(true);
+    BtnSair->setFocus();
+}
+
+} // namespace zev

@@ -1,0 +1,142 @@
+#pragma once
+// What the upload and the download windows share: one layout, the progress
+// state and its refresh, and the rules that keep the window open while a
+// transfer runs. Each window adds its texts, its activation and its transfer.
+
+#include "Progresso.h"
+
+#include <QDialog>
+#include <QString>
+
+#include <functional>
+
+class QFrame;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace zev {
+
+class ExecutorFtp;
+class Plataforma;
+namespace ftp {
+class FtpClient;
+}
+
+// What a transfer window uses of the program; the launcher passes the main
+// window's own.
+struct ServicosTransferencia {
+    ftp::FtpClient* ftp = nullptr;          // its Tag routes the work events
+    ExecutorFtp* executor = nullptr;        // runs the FTP calls
+    const Plataforma* plataforma = nullptr; // local file stamps
+};
+
+// The texts by which the two windows differ.
+struct TextosTransferencia {
+    QString legenda;       // window caption at rest
+    QString tituloArquivo; // title strip of the file panel
+    QString tituloTransf;  // title strip of the transfer panel
+    QString botao;         // caption of BtnAtualizar
+};
+
+class JanelaTransferencia : public QDialog {
+    Q_OBJECT
+public:
+    ~JanelaTransferencia() override;
+
+    // --- controls (object names are these names) -----------------------------
+    QFrame* Panel6 = nullptr;
+    QLabel* Image3 = nullptr;
+    QLabel* Image4 = nullptr;
+    QLabel* xLblMensagem = nullptr;
+    QLabel* Label5 = nullptr;
+    QFrame* Panel7 = nullptr;
+    QFrame* Panel1 = nullptr;
+    QLabel* Panel5 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* EdtNome = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* EdtData = nullptr;
+    QLabel* Label4 = nullptr;
+    QLabel* EdtHora = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* EdtTamanho = nullptr;
+    QFrame* PnlTransf = nullptr;
+    QLabel* Panel3 = nullptr;
+    QLabel* Label8 = nullptr;
+    QLabel* EdtTotal = nullptr;
+    QLabel* Label9 = nullptr;
+    QLabel* EdtTransf = nullptr;
+    QLabel* Label12 = nullptr;
+    QLabel* EdtTempo = nullptr;
+    QLabel* Label10 = nullptr;
+    QLabel* EdtTaxa = nullptr;
+    QFrame* Panel4 = nullptr;
+    QLabel* Image2 = nullptr;
+    QLabel* LblMensagem = nullptr;
+    QProgressBar* Progresso = nullptr;
+    QLabel* PnlPorcento = nullptr;
+    QPushButton* BtnAtualizar = nullptr;
+    QPushButton* BtnSair = nullptr;
+
+    // Bytes moved so far in this window's transfer.
+    qint64 FTransferido = 0;
+
+    // Recomputes and shows every progress figure, then lets the window paint.
+    void AtualizaProcesso();
+    // A work event for this window: the running count, then a refresh.
+    void RecebeTrabalho(qint64 contagem);
+
+    virtual void FormActivate() = 0;
+    virtual void BtnAtualizarClick() = 0;
+    void BtnSairClick();
+
+    // True from the start of the transfer until its outcome is settled; the
+    // window cannot be closed meanwhile.
+    bool Transferindo() const { return transferindo_; }
+
+    // The activation on being shown has run (whatever it found).
+    bool Ativada() const { return ativacaoFeita_; }
+
+    // Sample instant of the latest refresh, start instant and average rate.
+    const EstadoProgresso& Estado() const { return estado_; }
+
+protected:
+    JanelaTransferencia(QWidget* dono, const ServicosTransferencia& servicos,
+                        const TextosTransferencia& textos);
+
+    // Bytes to transfer, as this window holds them.
+    virtual qint64 BytesATransferir() const = 0;
+
+    // Runs an FTP call on the executor; throws what the call threw.
+    void Ftp(const std::function<void(ftp::FtpClient&)>& chamada);
+    void DefineTag(int tag);
+
+    // The start of a transfer: buttons off, bar in the message band and reset,
+    // total shown, start instant taken.
+    void IniciaTransferencia();
+    // The end, whatever the outcome: SAIR back and focused, the transfer button
+    // stays off so a window transfers at most once.
+    void TerminaTransferencia();
+
+    const ServicosTransferencia& Servicos() const { return servicos_; }
+
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+public:
+    // Esc and every other way of cancelling the dialog press SAIR, and only
+    // while SAIR is enabled.
+    void reject() override;
+
+private:
+    void MontaTela(const TextosTransferencia& textos);
+
+    ServicosTransferencia servicos_;
+    EstadoProgresso estado_;
+    bool transferindo_ = false;
+    bool ativada_ = false;
+    bool ativacaoFeita_ = false;
+};
+
+} // namespace zev
