@@ -61,9 +61,19 @@ std::string_view WithoutCr(std::string_view line) {
     return line;
 }
 
+bool IsLeap(int y) {
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
+
+// A real calendar day ("Feb 30" is not), and a time of day.
 bool TimeInRange(const DateTime& d) {
-    return d.Valid() && d.hour >= 0 && d.hour < 24 && d.minute >= 0 && d.minute < 60 &&
-           d.second >= 0 && d.second < 61;
+    static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (!d.Valid() || d.day > kDays[d.month - 1] ||
+        (d.month == 2 && d.day == 29 && !IsLeap(d.year))) {
+        return false;
+    }
+    return d.hour >= 0 && d.hour < 24 && d.minute >= 0 && d.minute < 60 && d.second >= 0 &&
+           d.second < 61;
 }
 
 // Days since 1970-01-01 of a civil date (proleptic Gregorian).
@@ -184,6 +194,9 @@ std::optional<ListEntry> ParseUnixLine(std::string_view line, const DateTime& no
         std::size_t dateEnd = w[i + 2].end;
         if (const auto year = Number(w[i + 2].text, 4); year && w[i + 2].text.size() == 4) {
             d.year = static_cast<int>(*year);
+            if (!TimeInRange(d)) {
+                continue;
+            }
         } else if (ParseClock(w[i + 2].text, d, false)) {
             // Recent files show the time instead of the year: the year is the one
             // that puts the date no later than about now (a day of slack for clocks
@@ -196,6 +209,9 @@ std::optional<ListEntry> ParseUnixLine(std::string_view line, const DateTime& no
                    w[i + 3].text.size() == 4 && Number(w[i + 3].text)) {
             d.year = static_cast<int>(*Number(w[i + 3].text)); // "Mar  5 09:07:33 2024"
             dateEnd = w[i + 3].end;
+            if (!TimeInRange(d)) {
+                continue;
+            }
         } else {
             continue;
         }
@@ -253,7 +269,7 @@ bool ParseWindowsDate(std::string_view s, DateTime& d) {
     if (s.size() == 8) {
         d.year += d.year >= 70 ? 1900 : 2000;
     }
-    return d.Valid();
+    return TimeInRange(d);
 }
 
 // "09:07AM", "09:07PM", or "21:07" on servers set to 24 hours.

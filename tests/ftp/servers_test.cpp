@@ -21,6 +21,7 @@ TEST(TestServers, PyFtpdlibAcceptsFaultChangesWhileRunning) {
     server.Allow("SIZE");
     server.DieOn("LIST");
     server.DieAfterBytes(10);
+    server.ListDots(true);
     EXPECT_EQ(ReadGreeting(server.port()).substr(0, 3), "220");
 }
 

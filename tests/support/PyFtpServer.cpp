@@ -38,6 +38,9 @@ PyFtpServer::PyFtpServer(const std::filesystem::path& root, PyFtpOptions options
     if (options.dieAfterBytes >= 0) {
         argv.insert(argv.end(), {"--die-after-bytes", std::to_string(options.dieAfterBytes)});
     }
+    if (options.listDots) {
+        argv.emplace_back("--list-dots");
+    }
     if (!options.passivePorts.empty()) {
         argv.insert(argv.end(), {"--passive-ports", options.passivePorts});
     }

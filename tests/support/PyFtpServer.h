@@ -25,6 +25,7 @@ struct PyFtpOptions {
     std::vector<std::string> dieOn;  // commands on which the control connection is closed
     std::int64_t dieAfterBytes = -1; // RETR/STOR/APPE drop both connections after N bytes
     std::string passivePorts;        // e.g. "61500-61999"; empty: any free port
+    bool listDots = false;           // listings start with "." and ".." as on many servers
 };
 
 // pyftpdlib (Debian's python3-pyftpdlib under /usr/bin/python3) serving a folder
@@ -45,6 +46,7 @@ public:
     void DieOn(std::string_view command) { Control("die-on " + std::string(command)); }
     void LiveOn(std::string_view command) { Control("live-on " + std::string(command)); }
     void DieAfterBytes(std::int64_t n) { Control("die-after-bytes " + std::to_string(n)); }
+    void ListDots(bool on) { Control(on ? "list-dots on" : "list-dots off"); }
 
     std::string Log() const; // what the server logged so far (commands and replies)
 

@@ -9,6 +9,7 @@ input change its behaviour; each is acknowledged with "OK" (or "ERR <why>"):
     die-on CMD            the control connection is closed when CMD arrives
     live-on CMD           undoes die-on
     die-after-bytes N     RETR/STOR/APPE: both connections close after N bytes (-1: off)
+    list-dots on|off      listings start with "." and ".." (LIST, MLSD and NLST)
 """
 
 import argparse
@@ -18,6 +19,7 @@ import sys
 import threading
 
 from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.filesystems import AbstractedFS
 from pyftpdlib.handlers import DTPHandler, FTPHandler
 from pyftpdlib.ioloop import RetryError
 from pyftpdlib.servers import FTPServer
@@ -29,6 +31,7 @@ class Faults:
         self.deny = set()
         self.die_on = set()
         self.die_after_bytes = -1
+        self.list_dots = False
 
 
 FAULTS = Faults()
@@ -79,8 +82,19 @@ class FaultyDTPHandler(DTPHandler):
         return chunk
 
 
+class DotsFS(AbstractedFS):
+    """Many servers list "." and ".." in every folder; pyftpdlib never does."""
+
+    def listdir(self, path):
+        names = super().listdir(path)
+        with FAULTS.lock:
+            dots = FAULTS.list_dots
+        return [".", ".."] + names if dots else names
+
+
 class TestHandler(FTPHandler):
     dtp_handler = FaultyDTPHandler
+    abstracted_fs = DotsFS
     # sendfile() would bypass the byte counting of FaultyDTPHandler.
     use_sendfile = False
 
@@ -123,6 +137,8 @@ def apply(line):
             FAULTS.die_on.add(arg.upper())
         elif verb == "live-on" and arg:
             FAULTS.die_on.discard(arg.upper())
+        elif verb == "list-dots" and arg in ("on", "off"):
+            FAULTS.list_dots = arg == "on"
         elif verb == "die-after-bytes" and arg.lstrip("-").isdigit():
             FAULTS.die_after_bytes = int(arg)
         else:
@@ -146,6 +162,7 @@ def main():
     ap.add_argument("--deny", action="append", default=[])
     ap.add_argument("--die-on", action="append", default=[])
     ap.add_argument("--die-after-bytes", type=int, default=-1)
+    ap.add_argument("--list-dots", action="store_true")
     ap.add_argument("--log-level", default="INFO")
     args = ap.parse_args()
 
@@ -161,6 +178,7 @@ def main():
     FAULTS.deny.update(c.upper() for c in args.deny)
     FAULTS.die_on.update(c.upper() for c in args.die_on)
     FAULTS.die_after_bytes = args.die_after_bytes
+    FAULTS.list_dots = args.list_dots
 
     handler = TestHandler
     handler.authorizer = authorizer
