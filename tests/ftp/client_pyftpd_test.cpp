@@ -84,7 +84,7 @@ TEST_F(PyFtpdClient, RefusedLoginCarriesTheReply) {
     FtpError e = Failure([&] { client.Connect(); });
     EXPECT_EQ(e.kind(), FtpError::Kind::Reply);
     EXPECT_EQ(e.code(), 530);
-    EXPECT_NE(std::string(e.what()).find("530"), std::string::npos);
+    EXPECT_NE(std::string(e.what()).find("Authentication failed"), std::string::npos) << e.what();
     EXPECT_FALSE(client.Connected());
 }
 

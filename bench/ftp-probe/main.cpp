@@ -1,0 +1,135 @@
+// ftp-probe [--tls=off|auto|required] [--ca=FILE] ftp://USER@HOST:PORT/DIR COMMAND [ARGS]
+// The password comes from the environment variable FTP_PASSWORD. Exit status 0 on
+// success; otherwise the server's reply (or the failure) goes to stderr.
+
+#include "FtpClient.h"
+#include "ProbeUrl.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace zev::ftp;
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: ftp-probe [--tls=off|auto|required] [--ca=FILE] ftp://USER@HOST:PORT/DIR COMMAND "
+    "[ARGS]\n"
+    "commands: pwd | ls | get REMOTE LOCAL | put LOCAL REMOTE | size NAME | mkdir NAME |\n"
+    "          rmdir NAME | rm NAME | mv OLD NEW\n"
+    "The password is read from the environment variable FTP_PASSWORD.\n";
+
+int Usage() {
+    std::fputs(kUsage, stderr);
+    return 2;
+}
+
+char TypeLetter(ItemType type) {
+    switch (type) {
+    case ItemType::Directory:
+        return 'd';
+    case ItemType::File:
+        return 'f';
+    default:
+        return 'o';
+    }
+}
+
+void PrintListing(const std::vector<ListEntry>& entries) {
+    // One large buffer: a 100,000-entry listing is printed with few writes.
+    static char buffer[1 << 20];
+    std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+    for (const ListEntry& e : entries) {
+        const DateTime& t = e.ModifiedDate;
+        std::printf("%c\t%lld\t%04d-%02d-%02d %02d:%02d:%02d\t%s\n", TypeLetter(e.Type),
+                    static_cast<long long>(e.Size), t.year, t.month, t.day, t.hour, t.minute,
+                    t.second, e.FileName.c_str());
+    }
+}
+
+int Run(FtpClient& ftp, const std::string& command, const std::vector<std::string>& args) {
+    const std::map<std::string, std::size_t> arity = {{"pwd", 0},   {"ls", 0},   {"get", 2},
+                                                      {"put", 2},   {"size", 1}, {"mkdir", 1},
+                                                      {"rmdir", 1}, {"rm", 1},   {"mv", 2}};
+    const auto it = arity.find(command);
+    if (it == arity.end() || it->second != args.size())
+        return Usage();
+    if (command == "pwd") {
+        std::printf("%s\n", ftp.RetrieveCurrentDir().c_str());
+    } else if (command == "ls") {
+        ftp.List();
+        PrintListing(ftp.DirectoryListing());
+    } else if (command == "get") {
+        ftp.Get(args[0], args[1]);
+    } else if (command == "put") {
+        ftp.Put(args[0], args[1], true);
+    } else if (command == "size") {
+        const std::int64_t size = ftp.Size(args[0]);
+        std::printf("%lld\n", static_cast<long long>(size));
+        if (size < 0)
+            return 1;
+    } else if (command == "mkdir") {
+        ftp.MakeDir(args[0]);
+    } else if (command == "rmdir") {
+        ftp.RemoveDir(args[0]);
+    } else if (command == "rm") {
+        ftp.Delete(args[0]);
+    } else if (command == "mv") {
+        ftp.Rename(args[0], args[1]);
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> words(argv + 1, argv + argc);
+    FtpClient ftp;
+    ClientSettings& settings = ftp.Settings();
+    std::size_t i = 0;
+    for (; i < words.size() && words[i].rfind("--", 0) == 0; ++i) {
+        const std::string& option = words[i];
+        if (option == "--tls=off")
+            settings.tls = TlsMode::Off;
+        else if (option == "--tls=auto")
+            settings.tls = TlsMode::WhenOffered;
+        else if (option == "--tls=required")
+            settings.tls = TlsMode::Required;
+        else if (option.rfind("--ca=", 0) == 0)
+            settings.caFile = option.substr(5);
+        else
+            return Usage();
+    }
+    if (words.size() < i + 2)
+        return Usage();
+    const auto url = ParseProbeUrl(words[i]);
+    if (!url)
+        return Usage();
+    settings.host = url->host;
+    settings.port = url->port;
+    settings.user = url->user;
+    if (const char* password = std::getenv("FTP_PASSWORD"))
+        settings.password = password;
+    const std::string command = words[i + 1];
+    const std::vector<std::string> args(words.begin() + static_cast<long>(i) + 2, words.end());
+
+    try {
+        ftp.Connect();
+        if (!url->dir.empty())
+            ftp.ChangeDir(url->dir);
+        const int status = Run(ftp, command, args);
+        std::fflush(stdout);
+        ftp.Disconnect();
+        return status;
+    } catch (const FtpError& e) {
+        if (e.code() != 0)
+            std::fprintf(stderr, "ftp-probe: %d %s\n", e.code(), e.what());
+        else
+            std::fprintf(stderr, "ftp-probe: %s\n", e.what());
+        ftp.Disconnect();
+        return 1;
+    }
+}

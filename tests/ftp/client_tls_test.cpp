@@ -1,0 +1,152 @@
+// Explicit FTPS against pyftpdlib's TLS handler, with certificates made for the
+// test by the openssl command: trusted through the CA file setting, or not.
+
+#include "FtpClient.h"
+#include "TestServers.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+using namespace zev::ftp;
+using namespace zev::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+template <class Fn> FtpError Failure(Fn&& fn) {
+    try {
+        fn();
+    } catch (const FtpError& e) {
+        return e;
+    }
+    ADD_FAILURE() << "no FtpError";
+    return FtpError(FtpError::Kind::Protocol, "none");
+}
+
+// A self-signed certificate (its own CA) naming `subjectAltName`.
+void MakeCertificate(const fs::path& dir, const std::string& name, const std::string& san) {
+    const std::string command = "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -keyout '" +
+                                (dir / (name + ".key")).string() + "' -out '" +
+                                (dir / (name + ".pem")).string() + "' -subj /CN=zev-test" +
+                                " -addext subjectAltName=" + san + " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+// pyftpdlib with TLS required on control and data connections.
+class FtpsServer {
+public:
+    FtpsServer(const fs::path& root, const fs::path& cert, const fs::path& key) {
+        process_ = std::make_unique<ChildProcess>(
+            std::vector<std::string>{"/usr/bin/python3", "-u",
+                                     std::string(ZEV_TEST_SUPPORT_DIR) + "/fake_ftps_server.py",
+                                     "--root", root.string(), "--cert", cert.string(), "--key",
+                                     key.string()},
+            work_.path() / "server.log");
+        const std::string line = process_->ReadLine(10000);
+        if (line.rfind("PORT ", 0) != 0)
+            throw std::runtime_error("FTPS server did not start: " + line + "\n" + Log());
+        port_ = static_cast<std::uint16_t>(std::stoi(line.substr(5)));
+    }
+    std::uint16_t port() const { return port_; }
+    std::string Log() const { return ReadAll(work_.path() / "server.log"); }
+
+private:
+    TempDir work_{"zev-ftps"};
+    std::unique_ptr<ChildProcess> process_;
+    std::uint16_t port_ = 0;
+};
+
+class TlsClient : public testing::Test {
+protected:
+    void SetUp() override {
+        MakeCertificate(certs.path(), "good", "IP:127.0.0.1");
+        MakeCertificate(certs.path(), "other", "DNS:elsewhere.example");
+    }
+
+    void Prepare(std::uint16_t port, TlsMode mode, const std::string& caFile) {
+        client.Settings().host = "127.0.0.1";
+        client.Settings().port = port;
+        client.Settings().user = "zev";
+        client.Settings().password = "zev";
+        client.Settings().tls = mode;
+        client.Settings().caFile = caFile;
+    }
+
+    TempDir certs{"zev-certs"};
+    TempDir root{"zev-ftps-root"};
+    TempDir local{"zev-ftps-local"};
+    FtpClient client;
+};
+
+TEST_F(TlsClient, TrustedServerCarriesEveryOperationInsideTls) {
+    root.WriteFile("a.txt", "segredo");
+    fs::create_directory(root.path() / "Notas");
+    FtpsServer server(root.path(), certs.path() / "good.pem", certs.path() / "good.key");
+    Prepare(server.port(), TlsMode::Required, (certs.path() / "good.pem").string());
+    client.Connect();
+    EXPECT_EQ(client.RetrieveCurrentDir(), "/");
+    client.List();
+    EXPECT_EQ(client.DirectoryListing().size(), 2u);
+    client.Get("a.txt", (local.path() / "a.txt").string());
+    EXPECT_EQ(ReadAll(local.path() / "a.txt"), "segredo");
+    const std::string content(3 * 1024 * 1024 + 5, 'q');
+    const fs::path source = local.WriteFile("up.bin", content);
+    client.Put(source.string(), "UP.SUB", true);
+    EXPECT_EQ(ReadAll(root.path() / "UP.SUB"), content);
+    EXPECT_EQ(client.Size("UP.SUB"), static_cast<std::int64_t>(content.size()));
+    client.Disconnect();
+    const std::string log = server.Log();
+    EXPECT_NE(log.find("AUTH TLS"), std::string::npos);
+    EXPECT_NE(log.find("PROT P"), std::string::npos);
+}
+
+TEST_F(TlsClient, WhenOfferedUsesTlsIfTheServerHasIt) {
+    FtpsServer server(root.path(), certs.path() / "good.pem", certs.path() / "good.key");
+    Prepare(server.port(), TlsMode::WhenOffered, (certs.path() / "good.pem").string());
+    client.Connect(); // the server refuses clear text, so this proves TLS
+    client.List();
+    EXPECT_TRUE(client.Connected());
+}
+
+TEST_F(TlsClient, UntrustedOrMisnamedCertificateIsRefused) {
+    FtpsServer good(root.path(), certs.path() / "good.pem", certs.path() / "good.key");
+    // Not in the system store.
+    Prepare(good.port(), TlsMode::Required, "");
+    FtpError untrusted = Failure([&] { client.Connect(); });
+    EXPECT_EQ(untrusted.kind(), FtpError::Kind::Tls) << untrusted.what();
+    EXPECT_FALSE(client.Connected());
+    // Signed by someone else.
+    Prepare(good.port(), TlsMode::Required, (certs.path() / "other.pem").string());
+    EXPECT_EQ(Failure([&] { client.Connect(); }).kind(), FtpError::Kind::Tls);
+
+    // Trusted, but made out for another host.
+    FtpsServer misnamed(root.path(), certs.path() / "other.pem", certs.path() / "other.key");
+    Prepare(misnamed.port(), TlsMode::Required, (certs.path() / "other.pem").string());
+    EXPECT_EQ(Failure([&] { client.Connect(); }).kind(), FtpError::Kind::Tls);
+    EXPECT_FALSE(client.Connected());
+}
+
+TEST_F(TlsClient, PlainServerWithoutTls) {
+    PyFtpServer plain(root.path());
+    Prepare(plain.port(), TlsMode::WhenOffered, "");
+    client.Connect(); // nothing offered: plain FTP
+    EXPECT_EQ(client.RetrieveCurrentDir(), "/");
+    client.Disconnect();
+    Prepare(plain.port(), TlsMode::Required, "");
+    FtpError e = Failure([&] { client.Connect(); });
+    EXPECT_EQ(e.kind(), FtpError::Kind::Tls);
+    EXPECT_FALSE(client.Connected());
+}
+
+} // namespace

@@ -1,0 +1,49 @@
+"""pyftpdlib with explicit TLS (AUTH TLS, PBSZ, PROT) for the FTPS tests of the client.
+
+Serves --root for user "zev" (password "zev") on 127.0.0.1 and a free port with
+the given certificate and key; prints "PORT <n>" once it listens and exits when
+its standard input closes. Clear-text control and data connections are refused,
+so a test passes only when both really run inside TLS.
+"""
+
+import argparse
+import logging
+import os
+import sys
+import threading
+
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import TLS_FTPHandler
+from pyftpdlib.servers import FTPServer
+
+
+def watch_stdin():
+    for _ in sys.stdin:
+        pass
+    os._exit(0)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--root", required=True)
+    ap.add_argument("--cert", required=True)
+    ap.add_argument("--key", required=True)
+    args = ap.parse_args()
+    logging.basicConfig(level=logging.DEBUG, stream=sys.stderr, format="%(message)s")
+
+    authorizer = DummyAuthorizer()
+    authorizer.add_user("zev", "zev", os.path.abspath(args.root), perm="elradfmwMT")
+    handler = TLS_FTPHandler
+    handler.authorizer = authorizer
+    handler.certfile = args.cert
+    handler.keyfile = args.key
+    handler.tls_control_required = True
+    handler.tls_data_required = True
+    server = FTPServer(("127.0.0.1", 0), handler)
+    print("PORT %d" % server.socket.getsockname()[1], flush=True)
+    threading.Thread(target=watch_stdin, daemon=True).start()
+    server.serve_forever(timeout=0.5)
+
+
+if __name__ == "__main__":
+    main()
