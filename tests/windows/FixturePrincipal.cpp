@@ -1,0 +1,144 @@
+#include "FixturePrincipal.h"
+
+#include "AjudaDialogo.h"
+#include "BotaoComando.h"
+#include "EmpresaArquivo.h"
+#include "ExecutorFtp.h"
+#include "SenhaHash.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFrame>
+#include <QLabel>
+#include <QListWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace zev::teste {
+
+FixturePrincipal::FixturePrincipal(OpcoesPrincipal opcoes) : opcoes_(std::move(opcoes)) {
+    // The server tree: the company's folder with files and a subfolder, another
+    // company beside it, and a file in the root.
+    if (!opcoes_.semPastaEmpresa) {
+        raizFtp_.WriteFile(opcoes_.empresa + "/LEIAME.TXT", "leia-me\n");
+        raizFtp_.WriteFile(opcoes_.empresa + "/NOTAS.CSV", "1;2;3\n");
+        raizFtp_.WriteFile(opcoes_.empresa + "/DOCS/MANUAL.PDF", "%PDF-1.4\n");
+    }
+    raizFtp_.WriteFile("OUTRA/SEGREDO.TXT", "de outra empresa\n");
+    raizFtp_.WriteFile("RAIZ.TXT", "na raiz\n");
+
+    test::PyFtpOptions o = opcoes_.servidor;
+    o.users = {{kUsuarioFtp, kSenhaFtp, ""}};
+    servidor_ = std::make_unique<test::PyFtpServer>(raizFtp_.path(), o);
+
+    // The installation: the company file on the program's drive.
+    EmpresaArquivo(plataforma_.RaizUnidade()).CriaPasta();
+    EmpresaArquivo(plataforma_.RaizUnidade()).Grava(opcoes_.empresa);
+
+    config_.prefixoMaquina = QStringLiteral("ZEV");
+    config_.senhaFtp = QString::fromLatin1(kSenhaFtp);
+    // Few iterations: the hash only has to match, not to resist an attack here.
+    config_.senhaInterna = QString::fromStdString(SenhaHash::Gera(kSenhaInterna, 1000));
+    config_.prefixoSenha = QString::fromLatin1(kPrefixoSenha);
+    for (PerfilServidor& p : config_.perfis) {
+        p.host = QString::fromLatin1(test::PyFtpServer::host());
+        p.porta = servidor_->port();
+        p.usuario = QString::fromLatin1(kUsuarioFtp);
+    }
+    config_.raizUnidade = QString::fromStdString(plataforma_.RaizUnidade());
+    // A fault test must not wait a minute for a dead server.
+    config_.tempoOciosoSegundos = 10;
+    config_.arquivo = QStringLiteral("(memória)");
+
+    // The login: company entry 0 is the firm's own, entry 1 the installation's.
+    const QString senha = opcoes_.modoInterno ? QString::fromLatin1(kSenhaInterna)
+                                              : QString::fromLatin1(kPrefixoSenha) +
+                                                    QString::fromStdString(opcoes_.empresa);
+    auto agenda = AgendaLogin(0, opcoes_.modoInterno ? 0 : 1, senha);
+
+    AmbientePrincipal ambiente;
+    ambiente.plataforma = &plataforma_;
+    ambiente.config = &config_;
+    janela_ = std::make_unique<TFrmPrincipal>(ambiente);
+    EXPECT_TRUE(agenda->executada) << "the login dialog did not appear";
+    EXPECT_FALSE(janela_->Encerrado()) << "the start-up ended the run";
+    if (opcoes_.ativar)
+        Ativa();
+}
+
+FixturePrincipal::~FixturePrincipal() {
+    if (janela_)
+        Fecha();
+}
+
+std::filesystem::path FixturePrincipal::ArquivoEmpresa() const {
+    return std::filesystem::path(EmpresaArquivo(plataforma_.RaizUnidade()).CaminhoEscrita());
+}
+
+void FixturePrincipal::Ativa() {
+    janela_->show();
+    QApplication::setActiveWindow(janela_.get());
+    janela_->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(janela_.get()));
+    EXPECT_TRUE(EsperaAte([this] { return janela_->FAtivado; }));
+    EXPECT_TRUE(EsperaOcioso());
+}
+
+bool FixturePrincipal::EsperaAte(const std::function<bool()>& condicao, int limiteMs) {
+    QElapsedTimer relogio;
+    relogio.start();
+    while (!condicao()) {
+        if (relogio.elapsed() > limiteMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QTest::qWait(5);
+    }
+    return true;
+}
+
+bool FixturePrincipal::EsperaOcioso(int limiteMs) {
+    return EsperaAte(
+        [this] {
+            return !janela_ || (!janela_->executor->Ocupado() && !janela_->PnlAguarde->isVisible());
+        },
+        limiteMs);
+}
+
+void FixturePrincipal::Clica(const char* nomeBotao) {
+    auto* b = janela_->findChild<BotaoComando*>(QString::fromLatin1(nomeBotao));
+    ASSERT_NE(b, nullptr) << nomeBotao;
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+bool FixturePrincipal::Conectado() const {
+    return janela_->BtnConectar->Tag == 1;
+}
+
+QStringList FixturePrincipal::Itens(const QListWidget* lista) {
+    QStringList r;
+    for (int i = 0; i < lista->count(); ++i)
+        r << lista->item(i)->text();
+    return r;
+}
+
+QStringList FixturePrincipal::Diretorios() const {
+    return Itens(janela_->FtpDiretorio);
+}
+QStringList FixturePrincipal::ArquivosFtp() const {
+    return Itens(janela_->FtpArquivos);
+}
+QString FixturePrincipal::Rotulo() const {
+    return janela_->LblFtp->text();
+}
+
+void FixturePrincipal::Fecha() {
+    if (!janela_)
+        return;
+    janela_->close();
+    EsperaOcioso(15000);
+    janela_.reset();
+    QCoreApplication::processEvents();
+}
+
+} // namespace zev::teste

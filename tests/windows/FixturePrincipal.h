@@ -1,0 +1,95 @@
+#pragma once
+// A main window connected to a real pyftpdlib server on 127.0.0.1, as a user
+// gets it after the start-up: a fake platform whose drive root is a temporary
+// folder holding the company file, settings built in memory, the login answered
+// by a schedule, the window shown and activated (its first activation connects).
+
+#include "Configuracao.h"
+#include "FakePlataforma.h"
+#include "PyFtpServer.h"
+#include "TempDir.h"
+#include "UntPrincipal.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+class QListWidget;
+
+namespace zev::teste {
+
+struct OpcoesPrincipal {
+    // Full-rights mode: the firm's own company entry with the internal password
+    // (the connection then stays in the server root on profile 0).
+    bool modoInterno = false;
+    // Faults of the server from the start (deny, dieOn, noMlsd...). The user
+    // and password are set by the fixture.
+    test::PyFtpOptions servidor;
+    // The server root gets no folder for the company: the CWD into it is refused.
+    bool semPastaEmpresa = false;
+    // Show and activate the window, and wait until the first connection ended.
+    bool ativar = true;
+    // The company code in the company file and on the server.
+    std::string empresa = "ACME";
+};
+
+class FixturePrincipal {
+public:
+    static constexpr const char* kSenhaFtp = "segredo-ftp";
+    static constexpr const char* kPrefixoSenha = "ABC";
+    static constexpr const char* kSenhaInterna = "INTERNA";
+    static constexpr const char* kUsuarioFtp = "zev";
+
+    explicit FixturePrincipal(OpcoesPrincipal opcoes = {});
+    ~FixturePrincipal();
+    FixturePrincipal(const FixturePrincipal&) = delete;
+    FixturePrincipal& operator=(const FixturePrincipal&) = delete;
+
+    TFrmPrincipal& Janela() { return *janela_; }
+    TFrmPrincipal* operator->() { return janela_.get(); }
+    bool JanelaExiste() const { return janela_ != nullptr; }
+    test::PyFtpServer& Servidor() { return *servidor_; }
+    test::FakePlataforma& Plataforma() { return plataforma_; }
+    Configuracao& Config() { return config_; }
+
+    // The folder the server serves, and the company folder inside it.
+    std::filesystem::path RaizFtp() const { return raizFtp_.path(); }
+    std::filesystem::path PastaEmpresa() const { return raizFtp_.path() / opcoes_.empresa; }
+    // The drive root of the fake platform (no final separator) and the company file.
+    std::filesystem::path RaizUnidade() const { return plataforma_.Raiz(); }
+    std::filesystem::path ArquivoEmpresa() const;
+
+    // Shows and activates the window; its first activation connects.
+    void Ativa();
+    // Processes events until `condicao` holds or `limiteMs` passed.
+    static bool EsperaAte(const std::function<bool()>& condicao, int limiteMs = 20000);
+    // Waits until no FTP call runs and the overlay is down.
+    bool EsperaOcioso(int limiteMs = 20000);
+    // Presses a command button as the mouse does.
+    void Clica(const char* nomeBotao);
+
+    // Connected look and a directory label.
+    bool Conectado() const;
+    static QStringList Itens(const QListWidget* lista);
+    QStringList Diretorios() const;  // FtpDiretorio
+    QStringList ArquivosFtp() const; // FtpArquivos
+    QString Rotulo() const;          // LblFtp
+
+    // Closes the window and destroys it (the window's close runs first).
+    void Fecha();
+
+private:
+    OpcoesPrincipal opcoes_;
+    test::TempDir raizFtp_{"zev-principal-ftp"};
+    test::FakePlataforma plataforma_;
+    std::unique_ptr<test::PyFtpServer> servidor_;
+    Configuracao config_;
+    std::unique_ptr<TFrmPrincipal> janela_;
+};
+
+} // namespace zev::teste
