@@ -39,8 +39,13 @@ public:
     void Reset();
 
 private:
+    // Bytes of buffer_ before lineStart_ belong to pending_ (a multi-line reply
+    // still open); no LF lies between lineStart_ and searched_. Each byte is looked
+    // at once, however the stream is cut.
     std::string buffer_;
-    std::size_t scanned_ = 0; // inner lines of a pending multi-line reply already checked
+    std::size_t lineStart_ = 0;
+    std::size_t searched_ = 0;
+    std::optional<Reply> pending_;
 };
 
 // PWD: the text between the first two double quotes, doubled quotes undone.

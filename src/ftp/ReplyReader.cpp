@@ -113,71 +113,66 @@ void ReplyReader::Feed(std::string_view bytes) {
 
 void ReplyReader::Reset() {
     buffer_.clear();
-    scanned_ = 0;
+    lineStart_ = 0;
+    searched_ = 0;
+    pending_.reset();
 }
 
 std::optional<Reply> ReplyReader::Next() {
-    const std::size_t firstEnd = buffer_.find('\n');
-    if (firstEnd == std::string::npos) {
-        if (buffer_.size() > kMaxLine) {
-            Reset();
-            throw FtpError(FtpError::Kind::Protocol, "reply line from the server too long");
-        }
-        return std::nullopt;
-    }
-    const std::string_view all(buffer_);
-    const std::string_view first = WithoutCr(all.substr(0, firstEnd));
-    if (!IsReplyStart(first)) {
-        const std::string what = "unexpected line from the server: " + Quote(first);
-        buffer_.erase(0, firstEnd + 1);
-        scanned_ = 0;
-        throw FtpError(FtpError::Kind::Protocol, what);
-    }
-    Reply reply;
-    reply.code = (first[0] - '0') * 100 + (first[1] - '0') * 10 + (first[2] - '0');
-    if (first.size() == 3 || first[3] == ' ') {
-        reply.text = std::string(first.substr(std::min<std::size_t>(4, first.size())));
-        buffer_.erase(0, firstEnd + 1);
-        scanned_ = 0;
-        return reply;
-    }
-
-    // Multi-line: inner lines may start with anything; the reply ends at the first
-    // line that starts with the same code and a space.
-    const std::string_view code = first.substr(0, 3);
-    std::size_t pos = std::max(scanned_, firstEnd + 1);
     for (;;) {
-        const std::size_t end = all.find('\n', pos);
+        const std::size_t end = buffer_.find('\n', std::max(lineStart_, searched_));
         if (end == std::string::npos) {
-            if (all.size() - pos > kMaxLine || all.size() > kMaxReply) {
+            searched_ = buffer_.size();
+            if (buffer_.size() - lineStart_ > kMaxLine) {
                 Reset();
-                throw FtpError(FtpError::Kind::Protocol, "reply from the server too long");
+                throw FtpError(FtpError::Kind::Protocol, "reply line from the server too long");
             }
-            scanned_ = pos;
             return std::nullopt;
         }
-        const std::string_view line = WithoutCr(all.substr(pos, end - pos));
-        if (IsLastLine(line, code)) {
-            reply.text = std::string(first.substr(4));
-            std::size_t inner = firstEnd + 1;
-            while (inner < pos) {
-                const std::size_t e = all.find('\n', inner);
-                std::string_view l = WithoutCr(all.substr(inner, e - inner));
-                if (l.size() >= 4 && l.substr(0, 3) == code && l[3] == '-') {
-                    l.remove_prefix(4);
-                }
-                reply.text.push_back('\n');
-                reply.text.append(l);
-                inner = e + 1;
+        const std::string line(
+            WithoutCr(std::string_view(buffer_).substr(lineStart_, end - lineStart_)));
+        lineStart_ = end + 1;
+        searched_ = lineStart_;
+
+        if (!pending_) {
+            if (!IsReplyStart(line)) {
+                buffer_.erase(0, lineStart_);
+                lineStart_ = searched_ = 0;
+                throw FtpError(FtpError::Kind::Protocol,
+                               "unexpected line from the server: " + Quote(line));
             }
-            reply.text.push_back('\n');
-            reply.text.append(line.substr(std::min<std::size_t>(4, line.size())));
-            buffer_.erase(0, end + 1);
-            scanned_ = 0;
+            Reply reply;
+            reply.code = (line[0] - '0') * 100 + (line[1] - '0') * 10 + (line[2] - '0');
+            reply.text = line.substr(std::min<std::size_t>(4, line.size()));
+            if (line.size() == 3 || line[3] == ' ') {
+                buffer_.erase(0, lineStart_);
+                lineStart_ = searched_ = 0;
+                return reply;
+            }
+            pending_ = std::move(reply);
+            continue;
+        }
+
+        // Inside a multi-line reply lines may start with anything; it ends at the
+        // first line that starts with the same code and a space.
+        const std::string code = std::to_string(pending_->code);
+        std::string_view text = line;
+        const bool last = IsLastLine(text, code);
+        if (last) {
+            text.remove_prefix(std::min<std::size_t>(4, text.size()));
+        } else if (text.size() >= 4 && text.substr(0, 3) == code && text[3] == '-') {
+            text.remove_prefix(4);
+        }
+        pending_->text.push_back('\n');
+        pending_->text.append(text);
+        if (last) {
+            buffer_.erase(0, lineStart_);
+            lineStart_ = searched_ = 0;
+            Reply reply = std::move(*pending_);
+            pending_.reset();
             return reply;
         }
-        pos = end + 1;
-        if (pos > kMaxReply) {
+        if (pending_->text.size() > kMaxReply) {
             Reset();
             throw FtpError(FtpError::Kind::Protocol, "reply from the server too long");
         }
