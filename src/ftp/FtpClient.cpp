@@ -20,9 +20,10 @@ namespace {
 
 using Kind = FtpError::Kind;
 
-// One block of a transfer: large enough for few system calls per gigabyte, small
-// enough that memory stays flat whatever the file size.
-constexpr std::size_t kBlockSize = 1 << 20;
+// One block of a transfer, read or written with one system call: few calls per
+// gigabyte, flat memory whatever the file size, and a disk write short enough not
+// to hold the network back (measured: 256 KiB beat 64 KiB and 1 MiB).
+constexpr std::size_t kBlockSize = 256 << 10;
 // How long Disconnect waits for the answer to QUIT, and how long a failed
 // transfer waits for the server's final reply before giving up the session.
 constexpr auto kQuitWait = std::chrono::seconds(3);
@@ -104,7 +105,7 @@ struct FtpClient::Impl {
     std::unique_ptr<Channel> StartTransfer(const std::string& command);
     void FinishTransfer(Channel& data);
     void Recover(Channel& data, const FtpError& failure);
-    std::string Fetch(const std::string& command);
+    std::vector<ListEntry> FetchListing(const std::string& command, bool machine);
 };
 
 void FtpClient::Impl::Login() {
@@ -353,33 +354,47 @@ void FtpClient::Impl::Recover(Channel& data, const FtpError& failure) {
     }
 }
 
-std::string FtpClient::Impl::Fetch(const std::string& command) {
+// Listings are parsed while they arrive: a long listing costs the time the server
+// takes to produce it and little more.
+std::vector<ListEntry> FtpClient::Impl::FetchListing(const std::string& command, bool machine) {
     auto data = StartTransfer(command);
-    std::string text;
+    std::vector<ListEntry> entries;
+    std::string pending;
+    auto parse = [&](std::string_view lines) {
+        auto parsed = ParseListing(lines, machine);
+        entries.insert(entries.end(), std::make_move_iterator(parsed.begin()),
+                       std::make_move_iterator(parsed.end()));
+    };
     try {
-        char buffer[64 * 1024];
+        block.resize(kBlockSize);
         for (;;) {
-            const std::size_t n = data->ReadSome(buffer, sizeof buffer);
+            const std::size_t n = data->ReadSome(block.data(), block.size());
             if (n == 0)
                 break;
-            text.append(buffer, n);
+            pending.append(block.data(), n);
+            const auto lastLine = pending.rfind('\n');
+            if (lastLine != std::string::npos) {
+                parse(std::string_view(pending).substr(0, lastLine + 1));
+                pending.erase(0, lastLine + 1);
+            }
         }
     } catch (const FtpError& e) {
         Recover(*data, e);
         throw;
     }
     FinishTransfer(*data);
-    return text;
+    parse(pending);
+    return entries;
 }
 
 void FtpClient::List() {
     Impl& d = *impl_;
     d.Run([&] {
+        std::vector<ListEntry> entries;
         bool mlsd = d.mlsd;
-        std::string text;
         if (mlsd) {
             try {
-                text = d.Fetch("MLSD");
+                entries = d.FetchListing("MLSD", true);
             } catch (const FtpError& e) {
                 if (e.kind() != Kind::Reply || !OneOf(e.code(), {500, 502, 504}))
                     throw;
@@ -387,8 +402,7 @@ void FtpClient::List() {
             }
         }
         if (!mlsd)
-            text = d.Fetch("LIST");
-        auto entries = ParseListing(text, mlsd);
+            entries = d.FetchListing("LIST", false);
         if (!d.names.Utf8()) {
             for (auto& entry : entries)
                 entry.FileName = d.names.FromWire(entry.FileName);
