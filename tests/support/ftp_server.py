@@ -38,9 +38,14 @@ FAULTS = Faults()
 
 
 def drop_session(handler):
-    """Closes the control connection (and with it the data connection) without a reply."""
-    if not handler._closed:
-        handler.close()
+    """Closes the data and control connections without a reply. The data side goes
+    first: it closes the file, so once the client sees the control connection drop,
+    an upload's partial file is complete on disk."""
+    if handler._closed:
+        return
+    if handler.data_channel is not None:
+        handler.data_channel.close()
+    handler.close()
 
 
 class FaultyDTPHandler(DTPHandler):
