@@ -299,6 +299,8 @@ void JanelaTransferencia::showEvent(QShowEvent* e) {
 }
 
 void JanelaTransferencia::Ftp(const std::function<void(ftp::FtpClient&)>& chamada) {
+    if (!servicos_.executor)
+        throw ftp::FtpError(ftp::FtpError::Kind::NotConnected, "Sem conexão com o servidor.");
     servicos_.executor->Executa(chamada);
 }
 

@@ -87,6 +87,10 @@ public:
     // A work event for this window: the running count, then a refresh.
     void RecebeTrabalho(qint64 contagem);
 
+    // The start of a transfer: buttons off, bar in the message band and reset,
+    // total shown, start instant taken.
+    void IniciaTransferencia();
+
     virtual void FormActivate() = 0;
     virtual void BtnAtualizarClick() = 0;
     void BtnSairClick();
@@ -112,9 +116,6 @@ protected:
     void Ftp(const std::function<void(ftp::FtpClient&)>& chamada);
     void DefineTag(int tag);
 
-    // The start of a transfer: buttons off, bar in the message band and reset,
-    // total shown, start instant taken.
-    void IniciaTransferencia();
     // The end, whatever the outcome: SAIR back and focused, the transfer button
     // stays off so a window transfers at most once.
     void TerminaTransferencia();

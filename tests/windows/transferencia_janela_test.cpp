@@ -1,0 +1,211 @@
+// The transfer windows on their own: the shared layout, the progress figures
+// with a clock the test sets, and the keys and closes a running transfer refuses.
+
+#include "JanelaTransferencia.h"
+#include "Progresso.h"
+#include "UntAtualiza.h"
+#include "UntBaixar.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace zev::teste {
+namespace {
+
+class RelogioFixo : public RelogioLocal {
+public:
+    HoraDoDia agora;
+    HoraDoDia Agora() const override { return agora; }
+};
+
+// Installs a clock for one test and puts the system's back afterwards.
+class ComRelogio : public ::testing::Test {
+protected:
+    void SetUp() override { DefineRelogio(&relogio); }
+    void TearDown() override { DefineRelogio(nullptr); }
+    RelogioFixo relogio;
+};
+
+QString Texto(const QWidget* w) {
+    if (auto* l = qobject_cast<const QLabel*>(w))
+        return l->text();
+    if (auto* b = qobject_cast<const QPushButton*>(w))
+        return b->text();
+    return {};
+}
+
+struct TextosEsperados {
+    QString legenda, arquivo, transf, botao;
+};
+
+void ConfereLayout(JanelaTransferencia& j, const TextosEsperados& t) {
+    EXPECT_EQ(j.size(), QSize(685, 370));
+    EXPECT_EQ(j.minimumSize(), j.maximumSize()); // not resizable
+    EXPECT_FALSE(j.windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(j.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(j.windowTitle(), t.legenda);
+    EXPECT_EQ(j.Panel5->text(), t.arquivo);
+    EXPECT_EQ(j.Panel3->text(), t.transf);
+    EXPECT_EQ(j.BtnAtualizar->text(), t.botao);
+    EXPECT_EQ(j.BtnSair->text(), "SAIR ( ESC )");
+    EXPECT_EQ(j.xLblMensagem->text(), "ZEV SISTEMAS");
+    EXPECT_FALSE(j.Label5->text().isEmpty());
+    EXPECT_EQ(j.LblMensagem->text(), "AGUARDE ... CONECTANDO !");
+    EXPECT_TRUE(j.Progresso->isHidden());
+    EXPECT_EQ(j.PnlPorcento->text(), "0.00 %");
+    EXPECT_EQ(j.PnlPorcento->font().pixelSize(), 24);
+    EXPECT_TRUE(j.PnlPorcento->font().bold());
+    EXPECT_FALSE(j.PnlTransf->isHidden());
+
+    // Every row: its caption, an empty value, both framed.
+    const std::pair<const char*, const char*> linhas[] = {
+        {"Label1", "NOME DO ARQUIVO .:"},    {"Label2", "DATA DO ARQUIVO .:"},
+        {"Label4", "HORA DO ARQUIVO .:"},    {"Label3", "TAMANHO .:"},
+        {"Label8", "TOTAL A TRANSFERIR .:"}, {"Label9", "TOTAL TRANSFERIDO .:"},
+        {"Label12", "TEMPO DECORRIDO .:"},   {"Label10", "TAXA TRANSFERÊNCIA .:"},
+    };
+    for (const auto& [nome, texto] : linhas) {
+        auto* l = j.findChild<QLabel*>(QString::fromLatin1(nome));
+        ASSERT_NE(l, nullptr) << nome;
+        EXPECT_EQ(l->text(), QString::fromUtf8(texto)) << nome;
+        EXPECT_TRUE(l->alignment() & Qt::AlignRight) << nome;
+    }
+    for (const char* nome : {"EdtNome", "EdtData", "EdtHora", "EdtTamanho", "EdtTotal", "EdtTransf",
+                             "EdtTempo", "EdtTaxa"}) {
+        auto* l = j.findChild<QLabel*>(QString::fromLatin1(nome));
+        ASSERT_NE(l, nullptr) << nome;
+        EXPECT_TRUE(Texto(l).isEmpty()) << nome;
+        EXPECT_TRUE(l->font().bold()) << nome;
+    }
+    QStringList molduras{QStringLiteral("BV")};
+    for (int i = 1; i <= 3; ++i)
+        molduras << QStringLiteral("Bevel%1").arg(i);
+    for (int i = 5; i <= 19; ++i)
+        molduras << QStringLiteral("Bevel%1").arg(i);
+    for (const QString& nome : molduras) {
+        auto* f = j.findChild<QFrame*>(nome);
+        ASSERT_NE(f, nullptr) << nome.toStdString();
+        EXPECT_EQ(f->frameShape(), QFrame::Panel) << nome.toStdString();
+    }
+    for (const char* nome : {"Panel6", "Image3", "Image4", "Panel7", "Panel1", "PnlTransf",
+                             "Panel4", "Image2", "Progresso", "BtnAtualizar", "BtnSair"})
+        EXPECT_NE(j.findChild<QWidget*>(QString::fromLatin1(nome)), nullptr) << nome;
+    // UPLOAD / DOWNLOAD comes first in the tab order.
+    QList<QWidget*> tab;
+    for (QWidget* w = j.nextInFocusChain(); w && w != &j; w = w->nextInFocusChain())
+        if (w->focusPolicy() & Qt::TabFocus)
+            tab << w;
+    ASSERT_EQ(tab.size(), 2);
+    EXPECT_EQ(tab[0], j.BtnAtualizar);
+    EXPECT_EQ(tab[1], j.BtnSair);
+}
+
+TEST(JanelaTransferencia, OsDoisLayoutsDiferemSoNosTextos) {
+    TFrmAtualiza envio(nullptr, {});
+    ConfereLayout(envio, {QStringLiteral("Enviar atualizações"), QStringLiteral("ARQUIVO A ENVIAR"),
+                          QStringLiteral("UPLOAD DO ARQUIVO"), QStringLiteral("UPLOAD")});
+    TFrmBaixar baixa(nullptr, {});
+    ConfereLayout(baixa,
+                  {QStringLiteral("Download de arquivos"), QStringLiteral("ARQUIVO A BAIXAR"),
+                   QStringLiteral("DOWNLOAD DO ARQUIVO"), QStringLiteral("DOWNLOAD")});
+}
+
+// The figures go to the window's own controls; the first refresh only resets
+// the bar, and a 5 GiB total fits the bar by scale while the texts stay exact.
+TEST_F(ComRelogio, AtualizaProcessoMostraAsFigurasNaJanela) {
+    TFrmBaixar j(nullptr, {});
+    constexpr qint64 kGiB = 1024LL * 1024 * 1024;
+    j.FTamanho = 5 * kGiB;
+    relogio.agora = HoraDoDia::De(8, 0, 0);
+    j.IniciaTransferencia();
+    EXPECT_FALSE(j.Progresso->isHidden());
+    EXPECT_TRUE(j.LblMensagem->isHidden());
+    EXPECT_FALSE(j.BtnSair->isEnabled());
+    EXPECT_EQ(j.EdtTotal->text(), "5120.00 MBytes");
+    EXPECT_EQ(j.Progresso->value(), 0);
+    EXPECT_EQ(j.EdtTempo->text(), ""); // nothing moved yet: texts untouched
+    EXPECT_EQ(j.PnlPorcento->text(), "0.00 %");
+    EXPECT_EQ(j.windowTitle(), "Download de arquivos");
+
+    relogio.agora = HoraDoDia::De(8, 0, 30);
+    j.RecebeTrabalho(3 * kGiB);
+    EXPECT_EQ(j.EdtTempo->text(), "00:00:30");
+    EXPECT_EQ(j.EdtTransf->text(), "3072.00 MBytes");
+    EXPECT_EQ(j.PnlPorcento->text(), "60.00 %");
+    EXPECT_EQ(j.EdtTaxa->text(), "104.857,6 Kb/Seg.");
+    EXPECT_EQ(j.windowTitle(), "TEMPO RESTANTE: 00:00:20");
+    EXPECT_NEAR(double(j.Progresso->value()) / j.Progresso->maximum(), 0.6, 1e-6);
+    EXPECT_EQ(j.Estado().agora, HoraDoDia::De(8, 0, 30));
+
+    // The end: everything moved, the caption keeps the last estimate.
+    relogio.agora = HoraDoDia::De(8, 0, 50);
+    j.RecebeTrabalho(5 * kGiB);
+    EXPECT_EQ(j.PnlPorcento->text(), "100.00 %");
+    EXPECT_EQ(j.Progresso->value(), j.Progresso->maximum());
+    EXPECT_EQ(j.windowTitle(), "TEMPO RESTANTE: 00:00:20");
+
+    // More than announced: past 100 %, the bar stays full.
+    j.RecebeTrabalho(5 * kGiB / 2 * 5);
+    EXPECT_EQ(j.PnlPorcento->text(), "250.00 %");
+    EXPECT_EQ(j.Progresso->value(), j.Progresso->maximum());
+}
+
+TEST_F(ComRelogio, PassarDaMeiaNoiteMantemATaxa) {
+    TFrmAtualiza j(nullptr, {});
+    j.TamanhoEnvio = 100 * 1024;
+    relogio.agora = HoraDoDia::De(23, 59, 50);
+    j.IniciaTransferencia();
+    relogio.agora = HoraDoDia::De(23, 59, 55);
+    j.RecebeTrabalho(10 * 1024);
+    EXPECT_EQ(j.EdtTaxa->text(), "2,0 Kb/Seg.");
+    relogio.agora = HoraDoDia::De(0, 0, 10);
+    j.RecebeTrabalho(20 * 1024);
+    EXPECT_EQ(j.EdtTempo->text(), "23:59:40");
+    EXPECT_EQ(j.EdtTaxa->text(), "2,0 Kb/Seg.");
+    EXPECT_EQ(j.windowTitle(), "TEMPO RESTANTE: 00:00:40");
+}
+
+// While a transfer runs neither Esc, nor the close box, nor Alt+F4 closes the
+// window; afterwards Esc presses SAIR.
+TEST(JanelaTransferencia, NaoFechaDuranteATransferencia) {
+    TFrmBaixar j(nullptr, {});
+    j.FTamanho = 10;
+    j.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&j));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return j.Ativada(); }));
+    j.IniciaTransferencia();
+    ASSERT_TRUE(j.Transferindo());
+
+    QTest::keyClick(&j, Qt::Key_Escape);
+    EXPECT_TRUE(j.isVisible());
+    EXPECT_FALSE(j.close());
+    EXPECT_TRUE(j.isVisible());
+    QTest::keyClick(&j, Qt::Key_F4, Qt::AltModifier);
+    EXPECT_TRUE(j.isVisible());
+    j.reject();
+    EXPECT_TRUE(j.isVisible());
+    j.BtnSairClick();
+    EXPECT_TRUE(j.isVisible());
+}
+
+TEST(JanelaTransferencia, EscPressionaSairSoComSairHabilitado) {
+    TFrmAtualiza j(nullptr, {});
+    j.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&j));
+    j.BtnSair->setEnabled(false);
+    QTest::keyClick(&j, Qt::Key_Escape);
+    EXPECT_TRUE(j.isVisible());
+    j.BtnSair->setEnabled(true);
+    QTest::keyClick(&j, Qt::Key_Escape);
+    EXPECT_FALSE(j.isVisible());
+    EXPECT_EQ(j.result(), QDialog::Rejected);
+}
+
+} // namespace
+} // namespace zev::teste

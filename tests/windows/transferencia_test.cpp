@@ -1,0 +1,559 @@
+// Upload and download through the main window against a real pyftpdlib
+// server: the launchers, the modal transfer windows driven as a user would,
+// the names on both sides, and the failure paths.
+
+#include "AjudaDialogo.h"
+#include "Caixas.h"
+#include "ExecutorFtp.h"
+#include "FixturePrincipal.h"
+#include "FtpClient.h"
+#include "ListaArquivos.h"
+#include "ListaDiretorios.h"
+#include "UntAtualiza.h"
+#include "UntBaixar.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace zev::teste {
+namespace {
+
+namespace fs = std::filesystem;
+
+void Escreve(const fs::path& p, const std::string& texto) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << texto;
+}
+
+std::string Le(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string Conteudo(std::size_t n, char semente) {
+    std::string s(n, '\0');
+    for (std::size_t i = 0; i < n; ++i)
+        s[i] = static_cast<char>(semente + (i * 7) % 61);
+    return s;
+}
+
+// What a transfer window showed when its activation ended and when its
+// transfer ended.
+struct Visto {
+    bool apareceu = false;
+    QString nome, data, hora, tamanho;
+    bool prontoComFoco = false;
+    QString legenda, porcento, transf, tempo, taxa, total;
+    bool sair = false, atualizar = true, sairComFoco = false;
+    bool transferindoNoFim = true;
+};
+
+// On the next transfer window of type T, once its activation has run: notes
+// what it shows, presses its transfer button (when asked), notes the outcome
+// and presses SAIR.
+template <class T> std::shared_ptr<Visto> AgendaJanela(bool transferir = true) {
+    auto v = std::make_shared<Visto>();
+    QuandoModal(
+        [](QWidget* w) {
+            auto* j = qobject_cast<T*>(w);
+            return j && j->Ativada();
+        },
+        [v, transferir](QWidget* w) {
+            auto* j = qobject_cast<T*>(w);
+            v->apareceu = true;
+            v->nome = j->EdtNome->text();
+            v->data = j->EdtData->text();
+            v->hora = j->EdtHora->text();
+            v->tamanho = j->EdtTamanho->text();
+            v->prontoComFoco = j->BtnAtualizar->isEnabled() && j->BtnAtualizar->hasFocus();
+            if (transferir)
+                QTest::mouseClick(j->BtnAtualizar, Qt::LeftButton);
+            v->legenda = j->windowTitle();
+            v->porcento = j->PnlPorcento->text();
+            v->transf = j->EdtTransf->text();
+            v->tempo = j->EdtTempo->text();
+            v->taxa = j->EdtTaxa->text();
+            v->total = j->EdtTotal->text();
+            v->sair = j->BtnSair->isEnabled();
+            v->atualizar = j->BtnAtualizar->isEnabled();
+            v->sairComFoco = j->BtnSair->hasFocus();
+            v->transferindoNoFim = j->Transferindo();
+            QTest::mouseClick(j->BtnSair, Qt::LeftButton);
+        },
+        60000);
+    return v;
+}
+
+const CaixaMostrada* Caixa(const QString& titulo) {
+    const CaixaMostrada* achada = nullptr;
+    for (const CaixaMostrada& c : Caixas::Mostradas())
+        if (c.titulo == titulo)
+            achada = &c;
+    return achada;
+}
+
+bool MostrouTexto(const QString& texto) {
+    for (const CaixaMostrada& c : Caixas::Mostradas())
+        if (c.texto == texto)
+            return true;
+    return false;
+}
+
+class Transferencia : public ::testing::Test {
+protected:
+    void SetUp() override { Caixas::Limpa(); }
+
+    fs::path PastaLocal() const { return local_.path(); }
+
+    // The local pane on a folder with one file selected, as the user clicks it.
+    void SelecionaLocal(const QString& nome) {
+        f->Diretorios->setDiretorio(QString::fromStdString(PastaLocal().string()));
+        f->Arquivos->setPasta(f->Diretorios->Diretorio());
+        const auto achados = f->Arquivos->findItems(nome, Qt::MatchExactly);
+        ASSERT_EQ(achados.size(), 1) << nome.toStdString();
+        f->Arquivos->setCurrentItem(achados.front());
+        achados.front()->setSelected(true);
+    }
+
+    // The remote file list holding the focus with entry `linha` selected.
+    void SelecionaRemoto(int linha) {
+        QApplication::setActiveWindow(&f.Janela());
+        f->activateWindow();
+        f->FtpArquivos->setFocus();
+        ASSERT_TRUE(FixturePrincipal::EsperaAte([this] { return f->FtpArquivos->hasFocus(); }));
+        f->FtpArquivos->setCurrentRow(linha);
+        f->FtpArquivos->item(linha)->setSelected(true);
+    }
+    void SelecionaRemoto(const QString& nome) {
+        const QStringList itens = f.ArquivosFtp();
+        const int linha = static_cast<int>(itens.indexOf(nome));
+        ASSERT_GE(linha, 0) << nome.toStdString();
+        SelecionaRemoto(linha);
+    }
+
+    // UPLOAD with the two confirmations answered Yes.
+    std::shared_ptr<Visto> Envia(const QString& nome) {
+        SelecionaLocal(nome);
+        auto v = AgendaJanela<TFrmAtualiza>();
+        Caixas::ProximaResposta(RespostaCaixa::Sim); // ENVIAR ARQUIVO
+        Caixas::ProximaResposta(RespostaCaixa::Sim); // Enviar atualização
+        f->BtnEnviarClick();
+        EXPECT_TRUE(f.EsperaOcioso());
+        EXPECT_TRUE(v->apareceu);
+        return v;
+    }
+
+    test::TempDir local_{"zev-transf-local"};
+    FixturePrincipal f;
+};
+
+// --- upload -------------------------------------------------------------------
+
+TEST_F(Transferencia, EnvioGravaEmMaiusculasPeloNomeTemporario) {
+    const std::string dados = Conteudo(300 * 1024, 'a');
+    Escreve(PastaLocal() / "relatorio.pdf", dados);
+    // Left by an earlier failed send: it must be replaced, not appended to.
+    Escreve(f.PastaEmpresa() / "RELATORIO.SUB", "resto de um envio que falhou");
+
+    const auto v = Envia(QStringLiteral("relatorio.pdf"));
+
+    EXPECT_EQ(Le(f.PastaEmpresa() / "RELATORIO.PDF"), dados);
+    EXPECT_FALSE(fs::exists(f.PastaEmpresa() / "RELATORIO.SUB"));
+    const std::string log = f.Servidor().Log();
+    EXPECT_NE(log.find("RELATORIO.SUB"), std::string::npos) << log;
+
+    EXPECT_EQ(v->nome, "RELATORIO.PDF");
+    EXPECT_EQ(v->data.size(), 10);
+    EXPECT_EQ(v->hora.size(), 5); // HH:MM, no seconds
+    EXPECT_EQ(v->tamanho, "300 KBytes");
+    EXPECT_TRUE(v->prontoComFoco);
+    EXPECT_EQ(v->legenda, "Concluído");
+    EXPECT_EQ(v->porcento, "100.00 %");
+    EXPECT_EQ(v->transf, "300 KBytes");
+    EXPECT_EQ(v->total, "300 KBytes");
+    EXPECT_TRUE(v->sair);
+    EXPECT_TRUE(v->sairComFoco);
+    EXPECT_FALSE(v->atualizar);
+    EXPECT_FALSE(v->transferindoNoFim);
+
+    const CaixaMostrada* primeira = Caixa(QStringLiteral("ENVIAR ARQUIVO"));
+    ASSERT_NE(primeira, nullptr);
+    const QString caminho = QString::fromStdString((PastaLocal() / "relatorio.pdf").string());
+    EXPECT_EQ(primeira->texto,
+              QStringLiteral("Confirma o envio do arquivo?\r\n\r\n") + caminho +
+                  QStringLiteral("\r\n\r\nPara o diretorio: \r\n\r\nFTP:\\\\ACME"));
+    EXPECT_EQ(primeira->icone, IconeCaixa::Pergunta);
+    EXPECT_FALSE(primeira->padraoNao);
+    const auto& caixas = Caixas::Mostradas();
+    auto fim = std::find_if(caixas.begin(), caixas.end(), [](const CaixaMostrada& c) {
+        return c.texto == QStringLiteral("Atualização concluída com êxito.");
+    });
+    ASSERT_NE(fim, caixas.end());
+    EXPECT_EQ(fim->titulo, "Enviar atualização");
+    EXPECT_EQ(fim->icone, IconeCaixa::Exclamacao);
+    EXPECT_TRUE(MostrouTexto(QStringLiteral("Confirma o envio da atualização?")));
+
+    // The launcher cleared the routing tag and listed the folder again.
+    EXPECT_EQ(f->ftp->Tag, 0);
+    EXPECT_TRUE(f.ArquivosFtp().contains("RELATORIO.PDF"));
+    EXPECT_TRUE(f.Conectado());
+}
+
+TEST_F(Transferencia, NomeSemPontoSubstituiOArquivoFinal) {
+    Escreve(PastaLocal() / "leiame", "conteúdo novo");
+    Escreve(f.PastaEmpresa() / "LEIAME", "conteúdo antigo, mais longo que o novo");
+    const auto v = Envia(QStringLiteral("leiame"));
+    EXPECT_EQ(Le(f.PastaEmpresa() / "LEIAME"), "conteúdo novo");
+    EXPECT_EQ(v->legenda, "Concluído");
+    EXPECT_TRUE(MostrouTexto(QStringLiteral("Atualização concluída com êxito.")));
+}
+
+// Nothing moves, so every refresh stops at its first test.
+TEST_F(Transferencia, ArquivoVazio) {
+    Escreve(PastaLocal() / "vazio.txt", "");
+    const auto v = Envia(QStringLiteral("vazio.txt"));
+    ASSERT_TRUE(fs::exists(f.PastaEmpresa() / "VAZIO.TXT"));
+    EXPECT_EQ(fs::file_size(f.PastaEmpresa() / "VAZIO.TXT"), 0u);
+    EXPECT_EQ(v->legenda, "Concluído");
+    EXPECT_EQ(v->porcento, "0.00 %");
+    EXPECT_EQ(v->transf, "");
+    EXPECT_EQ(v->tempo, "");
+    EXPECT_EQ(v->taxa, "");
+    EXPECT_EQ(v->tamanho, "0 Bytes");
+}
+
+// The server refuses the send: the leftover name is removed, nothing else, and
+// the user is told.
+TEST_F(Transferencia, EnvioRecusadoApagaSoORestoEAvisa) {
+    Escreve(PastaLocal() / "dados.txt", "abc");
+    Escreve(f.PastaEmpresa() / "PRFTP.SSS", "resto");
+    f.Servidor().Deny("APPE");
+    const auto v = Envia(QStringLiteral("dados.txt"));
+    EXPECT_FALSE(fs::exists(f.PastaEmpresa() / "PRFTP.SSS"));
+    EXPECT_TRUE(fs::exists(f.PastaEmpresa() / "LEIAME.TXT"));
+    EXPECT_FALSE(fs::exists(f.PastaEmpresa() / "DADOS.TXT"));
+    EXPECT_EQ(v->legenda, "ERRO");
+    EXPECT_TRUE(v->sair);
+    EXPECT_TRUE(v->sairComFoco);
+    EXPECT_FALSE(v->atualizar);
+    const CaixaMostrada* erro = Caixa(QStringLiteral("Enviar atualização"));
+    ASSERT_NE(erro, nullptr);
+    EXPECT_EQ(erro->texto, "Houve um erro ao enviar o arquivo. Tente novamente mais tarde.");
+    EXPECT_EQ(erro->icone, IconeCaixa::Erro);
+    EXPECT_FALSE(f.ArquivosFtp().contains("PRFTP.SSS")); // listed again
+    EXPECT_TRUE(f.Conectado());
+}
+
+// A rename the server refuses leaves the file under its temporary name: that is
+// a failure, not a success.
+TEST_F(Transferencia, RenomeRecusadoEFalha) {
+    Escreve(PastaLocal() / "nota.txt", "nota");
+    f.Servidor().Deny("RNTO");
+    const auto v = Envia(QStringLiteral("nota.txt"));
+    EXPECT_EQ(v->legenda, "ERRO");
+    EXPECT_TRUE(MostrouTexto(
+        QStringLiteral("Houve um erro ao enviar o arquivo. Tente novamente mais tarde.")));
+    EXPECT_FALSE(MostrouTexto(QStringLiteral("Atualização concluída com êxito.")));
+    EXPECT_FALSE(fs::exists(f.PastaEmpresa() / "NOTA.TXT"));
+}
+
+// The server holds a size other than the local file's when the rename is due
+// (the file grew while it was being sent): reported as a failure, and the
+// final name is not touched.
+TEST_F(Transferencia, TamanhoDiferenteNoServidorEFalha) {
+    const std::string dados = Conteudo(64 * 1024, 'k');
+    Escreve(PastaLocal() / "cresce.bin", dados);
+    std::atomic<bool> cresceu{false};
+    const fs::path caminho = PastaLocal() / "cresce.bin";
+    // Runs on the transfer's own thread, right when the last byte is counted.
+    auto conexao = QObject::connect(
+        f->executor, &ExecutorFtp::trabalho, f->executor,
+        [&](int, qint64 contagem) {
+            if (contagem >= static_cast<qint64>(dados.size()) && !cresceu.exchange(true))
+                std::ofstream(caminho, std::ios::binary | std::ios::app) << "mais";
+        },
+        Qt::DirectConnection);
+    const auto v = Envia(QStringLiteral("cresce.bin"));
+    QObject::disconnect(conexao);
+    ASSERT_TRUE(cresceu);
+    EXPECT_EQ(v->legenda, "ERRO");
+    EXPECT_FALSE(fs::exists(f.PastaEmpresa() / "CRESCE.BIN"));
+    EXPECT_FALSE(MostrouTexto(QStringLiteral("Atualização concluída com êxito.")));
+}
+
+// The connection dies in the middle: failure message, SAIR back, and the main
+// window recovers from the refresh that can no longer work.
+TEST_F(Transferencia, ConexaoCaiNoMeioDoEnvio) {
+    Escreve(PastaLocal() / "grande.bin", Conteudo(512 * 1024, 'g'));
+    f.Servidor().DieAfterBytes(100 * 1024);
+    const auto v = Envia(QStringLiteral("grande.bin"));
+    EXPECT_EQ(v->legenda, "ERRO");
+    EXPECT_TRUE(v->sair);
+    EXPECT_FALSE(v->atualizar);
+    EXPECT_TRUE(MostrouTexto(
+        QStringLiteral("Houve um erro ao enviar o arquivo. Tente novamente mais tarde.")));
+    EXPECT_FALSE(fs::exists(f.PastaEmpresa() / "GRANDE.BIN"));
+    EXPECT_FALSE(f->PnlAguarde->isVisible());
+    EXPECT_EQ(f->ftp->Tag, 0);
+}
+
+TEST_F(Transferencia, SairSemEnviarAindaAtualizaALista) {
+    Escreve(PastaLocal() / "fica.txt", "x");
+    SelecionaLocal(QStringLiteral("fica.txt"));
+    auto v = AgendaJanela<TFrmAtualiza>(/*transferir=*/false);
+    Caixas::ProximaResposta(RespostaCaixa::Sim);
+    Escreve(f.PastaEmpresa() / "NOVO.TXT", "apareceu enquanto a janela estava aberta");
+    f->BtnEnviarClick();
+    EXPECT_TRUE(f.EsperaOcioso());
+    EXPECT_TRUE(v->apareceu);
+    EXPECT_FALSE(fs::exists(f.PastaEmpresa() / "FICA.TXT"));
+    EXPECT_TRUE(f.ArquivosFtp().contains("NOVO.TXT"));
+}
+
+TEST_F(Transferencia, SemArquivoLocalSelecionado) {
+    f->Diretorios->setDiretorio(QString::fromStdString(PastaLocal().string()));
+    f->Arquivos->setPasta(f->Diretorios->Diretorio());
+    f->BtnEnviarClick();
+    ASSERT_FALSE(Caixas::Mostradas().empty());
+    EXPECT_EQ(Caixas::Mostradas().back().texto, "Informe o arquivo a ser enviado");
+    EXPECT_EQ(Caixas::Mostradas().back().titulo, "ZEV SISTEMAS");
+}
+
+// --- download -----------------------------------------------------------------
+
+TEST_F(Transferencia, BaixaParaCaminhoMinusculoGuardandoOBackup) {
+    const fs::path escolhido = PastaLocal() / "dados" / "notas.csv";
+    Escreve(escolhido, "versão antiga");
+    SelecionaRemoto(QStringLiteral("NOTAS.CSV"));
+    auto v = AgendaJanela<TFrmBaixar>();
+    Caixas::ProximoArquivo(QString::fromStdString(escolhido.string()));
+    Caixas::ProximaResposta(RespostaCaixa::Sim); // DOWNLOAD DE ARQUIVO
+    Caixas::ProximaResposta(RespostaCaixa::Sim); // replace
+    f->BtnBaixarClick();
+    EXPECT_TRUE(f.EsperaOcioso());
+    ASSERT_TRUE(v->apareceu);
+
+    // Only the file's own name is upper-cased: the folder keeps its case.
+    const fs::path final = PastaLocal() / "dados" / "NOTAS.CSV";
+    EXPECT_EQ(Le(final), "1;2;3\n");
+    EXPECT_EQ(Le(PastaLocal() / "dados" / "notas.csv.Old"), "versão antiga");
+    EXPECT_FALSE(fs::exists(PastaLocal() / "dados" / "NOTAS.CSV.ZEV"));
+
+    EXPECT_EQ(v->nome, "NOTAS.CSV");
+    EXPECT_EQ(v->tamanho, "6 Bytes");
+    EXPECT_EQ(v->data.size(), 10);
+    EXPECT_EQ(v->hora.size(), 8); // seconds included
+    EXPECT_TRUE(v->prontoComFoco);
+    EXPECT_EQ(v->legenda, "Dowload Concluído");
+    EXPECT_EQ(v->porcento, "100.00 %");
+    EXPECT_EQ(v->total, "6 Bytes");
+    EXPECT_TRUE(v->sair);
+    EXPECT_TRUE(v->sairComFoco);
+    EXPECT_FALSE(v->atualizar);
+
+    const auto& caixas = Caixas::Mostradas();
+    ASSERT_GE(caixas.size(), 4u);
+    EXPECT_EQ(caixas[0].tipo, CaixaMostrada::Tipo::SalvarArquivo);
+    EXPECT_EQ(caixas[0].texto, "NOTAS.CSV");
+    EXPECT_EQ(caixas[1].titulo, "DOWNLOAD DE ARQUIVO");
+    EXPECT_EQ(caixas[1].texto, QStringLiteral("Confirma o download do arquivo?\r\n\r\nNOTAS.CSV"
+                                              "\r\n\r\nPara o diretorio: \r\n\r\n") +
+                                   QString::fromStdString(escolhido.string()));
+    EXPECT_FALSE(caixas[1].padraoNao);
+    EXPECT_EQ(caixas[2].titulo, "Download de arquivo");
+    EXPECT_EQ(caixas[2].texto, "O arquivo já existe no diretório selecionado. Deseja substituir "
+                               "o arquivo?");
+    EXPECT_TRUE(caixas[2].padraoNao);
+    const CaixaMostrada* fim = Caixa(QStringLiteral("Download de arquivos"));
+    ASSERT_NE(fim, nullptr);
+    EXPECT_EQ(fim->texto, "Download concluído com êxito.");
+    EXPECT_EQ(fim->icone, IconeCaixa::Exclamacao);
+    EXPECT_EQ(f->ftp->Tag, 0);
+}
+
+// Two names that differ only in case show as the same entry twice; whichever
+// is selected, the first of them in the server's listing is fetched.
+TEST_F(Transferencia, NomesQueDiferemSoNaCaixaPegamOPrimeiroDaListagem) {
+    Escreve(f.PastaEmpresa() / "Dup.txt", "minúsculo");
+    Escreve(f.PastaEmpresa() / "DUP.TXT", "MAIÚSCULO");
+    ASSERT_TRUE(f.EsperaOcioso());
+    f->PegaArquivos();
+    std::string primeiro;
+    for (const ftp::ListEntry& e : f->ftp->DirectoryListing())
+        if (e.FileName == "Dup.txt" || e.FileName == "DUP.TXT") {
+            primeiro = e.FileName;
+            break;
+        }
+    ASSERT_FALSE(primeiro.empty());
+    const QStringList itens = f.ArquivosFtp();
+    ASSERT_EQ(itens.count("DUP.TXT"), 2);
+    SelecionaRemoto(static_cast<int>(itens.lastIndexOf("DUP.TXT")));
+
+    const fs::path escolhido = PastaLocal() / "DUP.TXT";
+    auto v = AgendaJanela<TFrmBaixar>();
+    Caixas::ProximoArquivo(QString::fromStdString(escolhido.string()));
+    Caixas::ProximaResposta(RespostaCaixa::Sim);
+    f->BtnBaixarClick();
+    EXPECT_TRUE(f.EsperaOcioso());
+    ASSERT_TRUE(v->apareceu);
+    EXPECT_EQ(Le(escolhido), Le(f.PastaEmpresa() / primeiro));
+}
+
+TEST_F(Transferencia, NaoSubstituirNaoFazNada) {
+    const fs::path escolhido = PastaLocal() / "leiame.txt";
+    Escreve(escolhido, "meu");
+    SelecionaRemoto(QStringLiteral("LEIAME.TXT"));
+    Caixas::ProximoArquivo(QString::fromStdString(escolhido.string()));
+    Caixas::ProximaResposta(RespostaCaixa::Sim);
+    Caixas::ProximaResposta(RespostaCaixa::Nao);
+    f->BtnBaixarClick();
+    EXPECT_TRUE(f.EsperaOcioso());
+    EXPECT_EQ(Le(escolhido), "meu");
+    EXPECT_FALSE(fs::exists(PastaLocal() / "leiame.txt.Old"));
+    EXPECT_FALSE(fs::exists(PastaLocal() / "LEIAME.TXT"));
+    EXPECT_EQ(Caixas::Mostradas().back().titulo, "Download de arquivo");
+}
+
+// Confirming the replacement and then leaving without downloading puts the
+// user's file back under its own name.
+TEST_F(Transferencia, SairSemBaixarDevolveOBackup) {
+    const fs::path escolhido = PastaLocal() / "leiame.txt";
+    Escreve(escolhido, "meu");
+    SelecionaRemoto(QStringLiteral("LEIAME.TXT"));
+    auto v = AgendaJanela<TFrmBaixar>(/*transferir=*/false);
+    Caixas::ProximoArquivo(QString::fromStdString(escolhido.string()));
+    Caixas::ProximaResposta(RespostaCaixa::Sim);
+    Caixas::ProximaResposta(RespostaCaixa::Sim);
+    f->BtnBaixarClick();
+    EXPECT_TRUE(f.EsperaOcioso());
+    ASSERT_TRUE(v->apareceu);
+    EXPECT_EQ(Le(escolhido), "meu");
+    EXPECT_FALSE(fs::exists(PastaLocal() / "leiame.txt.Old"));
+    EXPECT_EQ(f->ftp->Tag, 0);
+}
+
+// The connection dies in the middle of the download: the error is told, no
+// partial file is left, the user's file is back, the main window recovers.
+TEST_F(Transferencia, ConexaoCaiNoMeioDoDownload) {
+    Escreve(f.PastaEmpresa() / "GRANDE.BIN", Conteudo(512 * 1024, 'z'));
+    ASSERT_TRUE(f.EsperaOcioso());
+    f->PegaArquivos();
+    const fs::path escolhido = PastaLocal() / "grande.bin";
+    Escreve(escolhido, "o arquivo do usuário");
+    SelecionaRemoto(QStringLiteral("GRANDE.BIN"));
+    f.Servidor().DieAfterBytes(100 * 1024);
+    auto v = AgendaJanela<TFrmBaixar>();
+    Caixas::ProximoArquivo(QString::fromStdString(escolhido.string()));
+    Caixas::ProximaResposta(RespostaCaixa::Sim);
+    Caixas::ProximaResposta(RespostaCaixa::Sim);
+    f->BtnBaixarClick();
+    EXPECT_TRUE(f.EsperaOcioso());
+    ASSERT_TRUE(v->apareceu);
+
+    EXPECT_EQ(v->legenda, "ERRO");
+    EXPECT_TRUE(v->sair);
+    EXPECT_TRUE(v->sairComFoco);
+    EXPECT_FALSE(v->atualizar);
+    const CaixaMostrada* erro = Caixa(QStringLiteral("Download de arquivos"));
+    ASSERT_NE(erro, nullptr);
+    EXPECT_EQ(erro->texto, "Houve um erro ao baixar o arquivo. Tente novamente mais tarde.");
+    EXPECT_EQ(erro->icone, IconeCaixa::Erro);
+    EXPECT_FALSE(fs::exists(PastaLocal() / "GRANDE.BIN.ZEV"));
+    EXPECT_FALSE(fs::exists(PastaLocal() / "GRANDE.BIN"));
+    EXPECT_EQ(Le(escolhido), "o arquivo do usuário");
+    EXPECT_FALSE(fs::exists(PastaLocal() / "grande.bin.Old"));
+    // The refresh after the window could not work on the dead connection: the
+    // window is back in the disconnected look, overlay down.
+    EXPECT_FALSE(f->PnlAguarde->isVisible());
+    EXPECT_EQ(f->ftp->Tag, 0);
+}
+
+// A file already under the final name is not overwritten: the received data
+// stays in the temporary file and the user is told where.
+TEST_F(Transferencia, RenomeFinalImpedidoGuardaOsDados) {
+    const fs::path final = PastaLocal() / "LEIAME.TXT";
+    Escreve(final, "já estava aqui");
+    const fs::path escolhido = PastaLocal() / "leiame.txt"; // another file on POSIX
+    SelecionaRemoto(QStringLiteral("LEIAME.TXT"));
+    auto v = AgendaJanela<TFrmBaixar>();
+    Caixas::ProximoArquivo(QString::fromStdString(escolhido.string()));
+    Caixas::ProximaResposta(RespostaCaixa::Sim);
+    f->BtnBaixarClick();
+    EXPECT_TRUE(f.EsperaOcioso());
+    ASSERT_TRUE(v->apareceu);
+    EXPECT_EQ(v->legenda, "ERRO");
+    EXPECT_EQ(Le(final), "já estava aqui");
+    EXPECT_EQ(Le(PastaLocal() / "LEIAME.TXT.ZEV"), "leia-me\n");
+    const CaixaMostrada* erro = Caixa(QStringLiteral("Download de arquivos"));
+    ASSERT_NE(erro, nullptr);
+    EXPECT_TRUE(
+        erro->texto.contains(QString::fromStdString((PastaLocal() / "LEIAME.TXT.ZEV").string())));
+    EXPECT_EQ(erro->icone, IconeCaixa::Erro);
+    EXPECT_FALSE(MostrouTexto(QStringLiteral("Download concluído com êxito.")));
+}
+
+// A name holding a separator is offered to the save dialog by its last part only.
+TEST_F(Transferencia, NomeRemotoComSeparadorNaoViraCaminho) {
+    Escreve(f.PastaEmpresa() / "..\\OUTRA\\X.TXT", "nome estranho");
+    ASSERT_TRUE(f.EsperaOcioso());
+    f->PegaArquivos();
+    SelecionaRemoto(QStringLiteral("..\\OUTRA\\X.TXT"));
+    Caixas::ProximoArquivo(std::nullopt); // cancelled
+    f->BtnBaixarClick();
+    ASSERT_FALSE(Caixas::Mostradas().empty());
+    EXPECT_EQ(Caixas::Mostradas().back().tipo, CaixaMostrada::Tipo::SalvarArquivo);
+    EXPECT_EQ(Caixas::Mostradas().back().texto, "X.TXT");
+}
+
+TEST_F(Transferencia, SemArquivoRemotoSelecionado) {
+    QApplication::setActiveWindow(&f.Janela());
+    f->FtpArquivos->clearSelection();
+    f->FtpArquivos->setFocus();
+    f->BtnBaixarClick();
+    ASSERT_FALSE(Caixas::Mostradas().empty());
+    EXPECT_EQ(Caixas::Mostradas().back().texto, "Informe o arquivo a ser baixado.");
+}
+
+// --- work events ---------------------------------------------------------------
+
+TEST_F(Transferencia, EventoDeTrabalhoVaiParaAJanelaDoTag) {
+    TFrmAtualiza envio(&f.Janela(), {});
+    TFrmBaixar baixa(&f.Janela(), {});
+    f->FrmAtualiza = &envio;
+    f->FrmBaixar = &baixa;
+    f->ftp->Tag = 0;
+    f->ftpWork(0, 500);
+    f->ftpWork(1, 500);
+    EXPECT_EQ(envio.FTransferido, 0);
+    EXPECT_EQ(baixa.FTransferido, 0);
+    f->ftp->Tag = 2;
+    f->ftpWork(static_cast<int>(ftp::WorkMode::Read), 700);
+    EXPECT_EQ(baixa.FTransferido, 700);
+    EXPECT_EQ(envio.FTransferido, 0);
+    f->ftp->Tag = 1;
+    f->ftpWork(static_cast<int>(ftp::WorkMode::Write), 5'000'000'000LL); // 64-bit count
+    EXPECT_EQ(envio.FTransferido, 5'000'000'000LL);
+    f->ftp->Tag = 7;
+    f->ftpWork(0, 1);
+    EXPECT_EQ(envio.FTransferido, 5'000'000'000LL);
+    EXPECT_EQ(baixa.FTransferido, 700);
+    f->ftp->Tag = 0;
+    f->FrmAtualiza = nullptr;
+    f->FrmBaixar = nullptr;
+}
+
+} // namespace
+} // namespace zev::teste
