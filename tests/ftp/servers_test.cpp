@@ -172,11 +172,19 @@ TEST(TestServers, PyFtpdlibDiesOnACommand) {
 TEST(TestServers, PyFtpdlibDiesMidTransfer) {
     TempDir root;
     root.WriteFile("big.bin", std::string(1 << 20, 'z'));
+    for (int i = 0; i < 30; ++i) {
+        root.WriteFile("file-with-a-long-name-" + std::to_string(i), "x");
+    }
     PyFtpServer server(root.path(), {.dieAfterBytes = 1000});
     RawSession s(server.port());
     s.Login();
     ASSERT_EQ(s.Command("TYPE I"), 200);
     int code = 0;
+    // Listings are not transfers: they go through whole.
+    const auto listing = s.Transfer("LIST", code);
+    ASSERT_TRUE(listing);
+    EXPECT_GT(listing->size(), 1000u);
+    ASSERT_EQ(s.Read().value_or(Reply{}).code, 226);
     const auto bytes = s.Transfer("RETR big.bin", code);
     ASSERT_TRUE(bytes);
     EXPECT_EQ(code / 100, 1);

@@ -53,7 +53,8 @@ class FaultyDTPHandler(DTPHandler):
 
     def _remaining(self):
         limit = FAULTS.die_after_bytes
-        if limit < 0:
+        # Listings go through here too; only file transfers die.
+        if limit < 0 or self.cmd not in ("RETR", "STOR", "APPE", "STOU"):
             return None
         return max(0, limit - self.tot_bytes_sent - self.tot_bytes_received)
 
