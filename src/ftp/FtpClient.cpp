@@ -92,7 +92,14 @@ struct FtpClient::Impl {
         }
     }
 
-    Reply Command(std::string_view line) { return control->Command(line); }
+    // Reply texts may echo names: the API hands them out in UTF-8 too.
+    Reply Command(std::string_view line) { return Decoded(control->Command(line)); }
+    Reply ReadReply() { return Decoded(control->ReadReply()); }
+    Reply Decoded(Reply reply) const {
+        if (!names.Utf8())
+            reply.text = names.FromWire(reply.text);
+        return reply;
+    }
 
     std::string Named(std::string_view verb, const std::string& name) {
         return std::string(verb) + " " + names.ToWire(name);
@@ -114,7 +121,7 @@ void FtpClient::Impl::Login() {
         // The password goes as given, never in an error message.
         if (active.password.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos)
             throw FtpError(Kind::InvalidName, "the password has a line break or NUL");
-        Reply pass = control->Command("PASS " + active.password);
+        Reply pass = Decoded(control->Command("PASS " + active.password));
         Expect(pass, {230, 202});
     } else {
         Expect(user, {230});
@@ -173,9 +180,9 @@ void FtpClient::Connect() {
                                "cannot resolve " + d.active.host + ": " + error.message());
             d.control->Link().Connect(endpoints);
             d.control->Link().TuneForControl();
-            Reply greeting = d.control->ReadReply();
+            Reply greeting = d.ReadReply();
             while (greeting.code == 120)
-                greeting = d.control->ReadReply();
+                greeting = d.ReadReply();
             Expect(greeting, {220});
         }
         if (d.active.tls != TlsMode::Off) {
@@ -235,7 +242,7 @@ std::string FtpClient::RetrieveCurrentDir() {
         auto path = ParsePwdReply(reply.text);
         if (!path)
             throw FtpError(Kind::Protocol, "no quoted path in: " + reply.text);
-        return impl_->names.FromWire(*path);
+        return *path;
     });
 }
 
@@ -328,8 +335,7 @@ std::unique_ptr<Channel> FtpClient::Impl::StartTransfer(const std::string& comma
 // the server confirms it.
 void FtpClient::Impl::FinishTransfer(Channel& data) {
     data.Close();
-    Reply done = control->ReadReply();
-    Expect(done, {226, 250});
+    Expect(ReadReply(), {226, 250});
 }
 
 // After a broken data connection the server still owes its final reply; reading
@@ -341,12 +347,15 @@ void FtpClient::Impl::Recover(Channel& data, const FtpError& failure) {
     std::optional<Reply> final;
     try {
         Reactor::DeadlineScope limit(reactor, kResyncWait);
-        final = control->ReadReply();
+        final = ReadReply();
         controlInStep = true;
     } catch (const FtpError&) {
         Drop();
     }
     if (failure.kind() == Kind::Connection) {
+        // A server that explains the break (disk full, aborted) is heard out.
+        if (final && final->code >= 400)
+            Refused(*final);
         std::string message = failure.what();
         if (final)
             message += " (server: " + final->text + ")";
