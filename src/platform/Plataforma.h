@@ -42,10 +42,14 @@ public:
 // long-path prefix is looked through; a path with neither form gives "\".
 // Pure text work, kept here so that every build and test reaches it.
 inline std::string RaizDoCaminhoWindows(std::string_view caminho) {
-    if (caminho.starts_with("\\\\?\\UNC\\")) {
-        return RaizDoCaminhoWindows("\\\\" + std::string(caminho.substr(8)));
+    // Network paths also come as "\\?\UNC\SERVER\SHARE" (long-path form) and,
+    // under Wine, as "UNC\SERVER\SHARE".
+    for (std::string_view unc : {"\\\\?\\UNC\\", "\\??\\UNC\\", "UNC\\"}) {
+        if (caminho.starts_with(unc)) {
+            return RaizDoCaminhoWindows("\\\\" + std::string(caminho.substr(unc.size())));
+        }
     }
-    if (caminho.starts_with("\\\\?\\")) {
+    if (caminho.starts_with("\\\\?\\") || caminho.starts_with("\\??\\")) {
         caminho.remove_prefix(4);
     }
     if (caminho.size() >= 2 && caminho[1] == ':') {

@@ -140,7 +140,11 @@ TEST_F(EmpresaArquivoDisco, QualquerGrafiaDoNomeEncontraOMesmoArquivo) {
     ASSERT_TRUE(arquivo.CriaPasta());
     ASSERT_TRUE(arquivo.Grava("OUTRA"));
     EXPECT_EQ(Bytes(plataforma.Raiz() / "zevdados" / "ftp.zev"), "OUTRA\r\n");
-    EXPECT_FALSE(fs::exists(plataforma.Raiz() / "ZEVDADOS"));
+    std::vector<std::string> nomes;
+    for (const auto& e : fs::directory_iterator(plataforma.Raiz())) {
+        nomes.push_back(e.path().filename().string());
+    }
+    EXPECT_EQ(nomes, std::vector<std::string>{"zevdados"});
     ASSERT_TRUE(arquivo.Apaga());
     EXPECT_FALSE(fs::exists(plataforma.Raiz() / "zevdados" / "ftp.zev"));
     EXPECT_FALSE(arquivo.Existe());

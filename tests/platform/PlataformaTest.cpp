@@ -35,6 +35,9 @@ TEST(RaizDoCaminhoWindows, Tabela) {
         {"\\\\SERVIDOR", "\\\\SERVIDOR\\"},
         {"\\\\?\\C:\\PROGRAMAS\\ftpzev.exe", "C:\\"},
         {"\\\\?\\UNC\\SERVIDOR\\DADOS\\FTP\\ftpzev.exe", "\\\\SERVIDOR\\DADOS\\"},
+        {"\\??\\UNC\\SERVIDOR\\DADOS\\ftpzev.exe", "\\\\SERVIDOR\\DADOS\\"},
+        {"UNC\\SERVIDOR\\DADOS\\ftpzev.exe", "\\\\SERVIDOR\\DADOS\\"},
+        {"\\??\\D:\\ftpzev.exe", "D:\\"},
         {"ftpzev.exe", "\\"},
         {"", "\\"},
     };
