@@ -1,0 +1,241 @@
+// Compares a 1 GiB loopback download through the FTP engine alone with the same
+// download through the download window, whose progress figures are refreshed
+// by every work event. Runs alternate between the two so that noise hits both.
+//
+//   QT_QPA_PLATFORM=offscreen window-transfer [--mib N] [--runs N]
+
+#include "Caixas.h"
+#include "ExecutorFtp.h"
+#include "FtpClient.h"
+#include "UntBaixar.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QObject>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kUsuario = "zev";
+constexpr const char* kSenha = "zev";
+constexpr const char* kNome = "BIG.BIN";
+
+std::uint16_t PortaLivre() {
+    int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t n = sizeof a;
+    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
+    ::close(s);
+    return ntohs(a.sin_port);
+}
+
+bool Responde(std::uint16_t porta) {
+    int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(porta);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool ok = ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    ::close(s);
+    return ok;
+}
+
+// pyftpdlib serving `raiz` read-only, in its own process group.
+class Servidor {
+public:
+    Servidor(const fs::path& raiz) : porta_(PortaLivre()) {
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::setpgid(0, 0);
+            const std::string p = std::to_string(porta_);
+            const std::string d = raiz.string();
+            ::execl("/usr/bin/python3", "python3", "-m", "pyftpdlib", "-i", "127.0.0.1", "-p",
+                    p.c_str(), "-d", d.c_str(), "-u", kUsuario, "-P", kSenha, "-r", "62000-62499",
+                    static_cast<char*>(nullptr));
+            std::_Exit(127);
+        }
+        for (int i = 0; i < 200 && !Responde(porta_); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (!Responde(porta_))
+            throw std::runtime_error("pyftpdlib did not start");
+    }
+    ~Servidor() {
+        ::kill(-pid_, SIGTERM);
+        ::kill(pid_, SIGTERM);
+        int st = 0;
+        ::waitpid(pid_, &st, 0);
+    }
+    std::uint16_t porta() const { return porta_; }
+
+private:
+    std::uint16_t porta_;
+    pid_t pid_ = -1;
+};
+
+void Configura(zev::ftp::FtpClient& c, std::uint16_t porta) {
+    auto& s = c.Settings();
+    s.host = "127.0.0.1";
+    s.port = porta;
+    s.user = kUsuario;
+    s.password = kSenha;
+}
+
+// Real data, written once: a sparse file would measure nothing.
+void EscreveArquivo(const fs::path& p, std::int64_t bytes) {
+    std::ofstream out(p, std::ios::binary);
+    std::mt19937_64 gerador(42);
+    std::vector<std::uint64_t> bloco(1 << 17); // 1 MiB
+    for (std::int64_t feito = 0; feito < bytes;) {
+        for (auto& v : bloco)
+            v = gerador();
+        const std::int64_t n =
+            std::min<std::int64_t>(bytes - feito, static_cast<std::int64_t>(bloco.size() * 8));
+        out.write(reinterpret_cast<const char*>(bloco.data()), n);
+        feito += n;
+    }
+}
+
+double SoMotor(std::uint16_t porta, const fs::path& saida) {
+    zev::ftp::FtpClient c;
+    Configura(c, porta);
+    c.Connect();
+    QElapsedTimer t;
+    t.start();
+    c.Get(kNome, saida.string());
+    const double s = t.nsecsElapsed() / 1e9;
+    c.Disconnect();
+    fs::remove(saida);
+    return s;
+}
+
+double PelaJanela(std::uint16_t porta, const fs::path& pasta) {
+    zev::ftp::FtpClient c;
+    Configura(c, porta);
+    zev::ExecutorFtp executor(c);
+    executor.Executa([](zev::ftp::FtpClient& cl) { cl.Connect(); });
+
+    zev::TFrmBaixar janela(nullptr, {&c, &executor, nullptr});
+    // The main window's routing of the work events, tag 2 to this window.
+    QObject::connect(
+        &executor, &zev::ExecutorFtp::trabalho, &janela,
+        [&](int, qint64 contagem) {
+            if (c.Tag == 2)
+                janela.RecebeTrabalho(contagem);
+        },
+        Qt::QueuedConnection);
+    janela.FNomeRemoto = kNome;
+    janela.FArquivoTemp = QString::fromStdString((pasta / "BIG.BIN.ZEV").string());
+    janela.FArquivoFinal = QString::fromStdString((pasta / "BIG.BIN").string());
+    janela.show();
+    QElapsedTimer espera;
+    espera.start();
+    while (!janela.Ativada() && espera.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (!janela.Ativada() || janela.NomeReal.isEmpty())
+        throw std::runtime_error("the download window did not resolve the file");
+
+    QElapsedTimer t;
+    t.start();
+    janela.BtnAtualizarClick();
+    const double s = t.nsecsElapsed() / 1e9;
+    if (!janela.Concluido())
+        throw std::runtime_error("the download window did not finish");
+    executor.Executa([](zev::ftp::FtpClient& cl) { cl.Disconnect(); });
+    executor.Encerra();
+    fs::remove(pasta / "BIG.BIN");
+    return s;
+}
+
+double Mediana(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    zev::Caixas::ModoTeste(true); // the completion box answers itself
+
+    std::int64_t mib = 1024;
+    int rodadas = 3;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string a = argv[i];
+        if (a == "--mib")
+            mib = std::atoll(argv[i + 1]);
+        else if (a == "--runs")
+            rodadas = std::atoi(argv[i + 1]);
+    }
+    const std::int64_t bytes = mib * 1024 * 1024;
+
+    char modelo[] = "/tmp/zev-bench-window-XXXXXX";
+    if (!::mkdtemp(modelo))
+        return 1;
+    const fs::path base(modelo);
+    int rc = 0;
+    try {
+        fs::create_directories(base / "raiz");
+        fs::create_directories(base / "saida");
+        std::printf("writing %lld MiB of data...\n", static_cast<long long>(mib));
+        std::fflush(stdout);
+        EscreveArquivo(base / "raiz" / kNome, bytes);
+        Servidor servidor(base / "raiz");
+
+        std::vector<double> motor, janela;
+        for (int r = 0; r < rodadas; ++r) {
+            // Which one goes first changes every run, so neither always meets a
+            // warmer or colder page cache.
+            double sm = 0;
+            double sj = 0;
+            if (r % 2 == 0) {
+                sm = SoMotor(servidor.porta(), base / "saida" / "engine.bin");
+                sj = PelaJanela(servidor.porta(), base / "saida");
+            } else {
+                sj = PelaJanela(servidor.porta(), base / "saida");
+                sm = SoMotor(servidor.porta(), base / "saida" / "engine.bin");
+            }
+            motor.push_back(bytes / sm / 1e6);
+            janela.push_back(bytes / sj / 1e6);
+            std::printf("run %d: engine %.1f MB/s, window %.1f MB/s\n", r + 1, motor.back(),
+                        janela.back());
+            std::fflush(stdout);
+        }
+        const double mm = Mediana(motor);
+        const double mj = Mediana(janela);
+        std::printf("engine_median_MBps: %.1f\n", mm);
+        std::printf("window_median_MBps: %.1f\n", mj);
+        std::printf("window_vs_engine: %.3f\n", mj / mm);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "window-transfer: %s\n", e.what());
+        rc = 1;
+    }
+    std::error_code ec;
+    fs::remove_all(base, ec);
+    return rc;
+}
