@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -48,6 +49,9 @@ std::shared_ptr<Agenda> QuandoModal(std::function<bool(QWidget*)> aceita,
             timer->stop();
             timer->deleteLater();
             agenda->executada = true;
+            // Keys and focus need the dialog to be the active window.
+            modal->activateWindow();
+            QTest::qWaitForWindowActive(modal, 2000);
             acao(modal);
             return;
         }
@@ -68,7 +72,7 @@ std::shared_ptr<Agenda> AgendaLogin(int servidor, int empresa, const QString& se
         EscolheComo(d->ComboEmp, empresa);
         d->EdtSenha->setFocus();
         d->EdtSenha->clear();
-        QTest::keyClicks(d->EdtSenha, senha);
+        Digita(d->EdtSenha, senha);
         QTest::mouseClick(d->BtnLogin, Qt::LeftButton);
     });
 }
@@ -85,9 +89,22 @@ std::shared_ptr<Agenda> AgendaEmpresa(const QString& nome) {
             return;
         }
         d->EdtSenha->setFocus();
-        QTest::keyClicks(d->EdtSenha, nome);
+        Digita(d->EdtSenha, nome);
         QTest::mouseClick(d->BitBtn1, Qt::LeftButton);
     });
+}
+
+void Digita(QWidget* alvo, const QString& texto) {
+    for (const QChar c : texto) {
+        if (c.unicode() < 128) {
+            QTest::keyClicks(alvo, QString(c));
+            continue;
+        }
+        QKeyEvent aperta(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QKeyEvent solta(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(alvo, &aperta);
+        QApplication::sendEvent(alvo, &solta);
+    }
 }
 
 void CancelaAgendas() {

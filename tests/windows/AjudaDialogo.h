@@ -40,6 +40,10 @@ std::shared_ptr<Agenda> AgendaLoginSair();
 // Company-name dialog: types `nome` and clicks OK (an empty name: clicks SAIR).
 std::shared_ptr<Agenda> AgendaEmpresa(const QString& nome);
 
+// Types `texto` into `alvo` key by key, as QTest::keyClicks does, also for
+// characters outside ASCII (accented letters).
+void Digita(QWidget* alvo, const QString& texto);
+
 // Stops every pending schedule (called after each test by main).
 void CancelaAgendas();
 

@@ -1,0 +1,319 @@
+// The box service, the window conventions and the settings file.
+
+#include "AjudaDialogo.h"
+#include "Caixas.h"
+#include "Configuracao.h"
+#include "TempDir.h"
+#include "Unitfunc.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QKeyEvent>
+#include <QLibraryInfo>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+
+namespace zev::teste {
+namespace {
+
+// Real boxes for one test; the test answers them itself.
+class CaixasReais {
+public:
+    CaixasReais() { Caixas::ModoTeste(false); }
+    ~CaixasReais() { Caixas::ModoTeste(true); }
+};
+
+struct CasoEnter {
+    BotoesCaixa botoes;
+    bool padraoNao;
+    RespostaCaixa esperada;
+};
+
+class CaixasEnter : public ::testing::TestWithParam<CasoEnter> {};
+
+TEST_P(CaixasEnter, EnterGivesTheRealBoxsDefaultButton) {
+    const CasoEnter& c = GetParam();
+    Caixas::Limpa();
+    EXPECT_EQ(Caixas::Mensagem(nullptr, QStringLiteral("T"), QStringLiteral("x"),
+                               IconeCaixa::Pergunta, c.botoes, c.padraoNao),
+              c.esperada);
+    Caixas::ProximaResposta(RespostaCaixa::Enter);
+    EXPECT_EQ(Caixas::Mensagem(nullptr, QStringLiteral("T"), QStringLiteral("x"),
+                               IconeCaixa::Pergunta, c.botoes, c.padraoNao),
+              c.esperada);
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, CaixasEnter,
+                         ::testing::Values(CasoEnter{BotoesCaixa::SimNao, true, RespostaCaixa::Nao},
+                                           CasoEnter{BotoesCaixa::SimNao, false,
+                                                     RespostaCaixa::Sim},
+                                           CasoEnter{BotoesCaixa::Ok, false, RespostaCaixa::Ok}));
+
+TEST(Caixas, TestModeRecordsEveryBoxAndAnswersFromTheQueues) {
+    Caixas::Limpa();
+    Caixas::ProximaResposta(RespostaCaixa::Sim);
+    Caixas::ProximaEntrada(QStringLiteral("NOVO"));
+    Caixas::ProximoArquivo(QStringLiteral("/tmp/x.txt"));
+    EXPECT_EQ(Caixas::Mensagem(nullptr, QStringLiteral("APAGAR"), QStringLiteral("Apagar?"),
+                               IconeCaixa::Pergunta, BotoesCaixa::SimNao, true),
+              RespostaCaixa::Sim);
+    EXPECT_EQ(Caixas::Entrada(nullptr, QStringLiteral("RENOMEAR"), QStringLiteral("Nome:")),
+              QStringLiteral("NOVO"));
+    EXPECT_EQ(Caixas::SalvarArquivo(nullptr, QStringLiteral("x.txt")),
+              std::optional<QString>(QStringLiteral("/tmp/x.txt")));
+    // Nothing queued: Cancel for the input and the save dialog.
+    EXPECT_EQ(Caixas::Entrada(nullptr, QStringLiteral("R"), QStringLiteral("N")), QString());
+    EXPECT_EQ(Caixas::SalvarArquivo(nullptr, QStringLiteral("y")), std::nullopt);
+    MsgErro(QStringLiteral("Informe a senha."));
+    ErroPadrao(QStringLiteral("falhou"));
+
+    const auto& m = Caixas::Mostradas();
+    ASSERT_EQ(m.size(), 7u);
+    EXPECT_EQ(m[0].tipo, CaixaMostrada::Tipo::Mensagem);
+    EXPECT_EQ(m[0].titulo, QStringLiteral("APAGAR"));
+    EXPECT_TRUE(m[0].padraoNao);
+    EXPECT_EQ(m[1].tipo, CaixaMostrada::Tipo::Entrada);
+    EXPECT_EQ(m[1].texto, QStringLiteral("Nome:"));
+    EXPECT_EQ(m[2].tipo, CaixaMostrada::Tipo::SalvarArquivo);
+    EXPECT_EQ(m[2].texto, QStringLiteral("x.txt"));
+    EXPECT_EQ(m[5].titulo, QStringLiteral("ZEV SISTEMAS"));
+    EXPECT_EQ(m[5].icone, IconeCaixa::Erro);
+    EXPECT_EQ(m[5].botoes, BotoesCaixa::Ok);
+    EXPECT_EQ(m[6].titulo, QStringLiteral("ZEV SISTEMAS - FTP"));
+    Caixas::Limpa();
+    EXPECT_TRUE(Caixas::Mostradas().empty());
+}
+
+TEST(Caixas, RealConfirmationBoxReadsSimNaoWithNoAsDefault) {
+    CaixasReais reais;
+    QString sim, nao;
+    QMessageBox::Icon icone = QMessageBox::NoIcon;
+    bool padraoNao = false;
+    auto agenda = QuandoAparecer<QMessageBox>([&](QMessageBox* box) {
+        sim = box->button(QMessageBox::Yes)->text();
+        nao = box->button(QMessageBox::No)->text();
+        icone = box->icon();
+        padraoNao = box->defaultButton() == box->button(QMessageBox::No);
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    const auto r = Caixas::Mensagem(nullptr, QStringLiteral("CONCLUÍDO"), QStringLiteral("Fim"),
+                                    IconeCaixa::Exclamacao, BotoesCaixa::SimNao, true);
+    ASSERT_TRUE(agenda->executada);
+    EXPECT_EQ(r, RespostaCaixa::Nao);
+    EXPECT_EQ(sim.remove(QLatin1Char('&')), QStringLiteral("Sim"));
+    EXPECT_EQ(nao.remove(QLatin1Char('&')), QStringLiteral("Não"));
+    EXPECT_EQ(icone, QMessageBox::Warning);
+    EXPECT_TRUE(padraoNao);
+}
+
+TEST(Caixas, RealInputBoxCancelGivesEmptyText) {
+    CaixasReais reais;
+    QString ok, cancelar;
+    auto agenda = QuandoAparecer<QDialog>([&](QDialog* d) {
+        for (auto* b : d->findChildren<QPushButton*>())
+            (ok.isEmpty() ? ok : cancelar) = b->text();
+        if (auto* campo = d->findChild<QLineEdit*>())
+            QTest::keyClicks(campo, QStringLiteral("abc"));
+        d->reject();
+    });
+    EXPECT_EQ(Caixas::Entrada(nullptr, QStringLiteral("T"), QStringLiteral("Nome:")), QString());
+    ASSERT_TRUE(agenda->executada);
+    EXPECT_TRUE(QStringList({ok, cancelar}).contains(QStringLiteral("Cancelar")));
+    EXPECT_TRUE(QStringList({ok, cancelar}).contains(QStringLiteral("OK")));
+}
+
+struct CasoTela {
+    QSize tamanho;
+    QSize esperado;
+    bool fixo;
+};
+
+class AjustaTelaTamanho : public ::testing::TestWithParam<CasoTela> {};
+
+TEST_P(AjustaTelaTamanho, OversizedWindowsAreCutAndCentred) {
+    const CasoTela& c = GetParam();
+    QDialog d;
+    d.resize(c.tamanho);
+    AjustaTela(&d);
+    EXPECT_EQ(d.frameGeometry().size(), c.esperado);
+    EXPECT_EQ(d.minimumSize() == d.maximumSize(), c.fixo);
+    const QRect tela = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_LE((d.frameGeometry().center() - tela.center()).manhattanLength(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, AjustaTelaTamanho,
+                         ::testing::Values(CasoTela{QSize(400, 300), QSize(400, 300), false},
+                                           CasoTela{QSize(1200, 800), QSize(1025, 726), true},
+                                           CasoTela{QSize(800, 750), QSize(800, 726), true},
+                                           CasoTela{QSize(1001, 700), QSize(1025, 700), true}));
+
+TEST(AjustaTela, CentresOnTheMainWindowOnceItIsShown) {
+    QMainWindow principal;
+    principal.setGeometry(50, 40, 600, 500);
+    principal.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&principal));
+    QDialog d;
+    d.resize(400, 300);
+    AjustaTela(&d);
+    EXPECT_LE((d.frameGeometry().center() - principal.frameGeometry().center()).manhattanLength(),
+              2);
+}
+
+// Notes the key presses that reach it.
+class Registra : public QLineEdit {
+public:
+    std::vector<std::pair<int, Qt::KeyboardModifiers>> teclas;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        if (e->key() == Qt::Key_F4)
+            teclas.emplace_back(e->key(), e->modifiers());
+        QLineEdit::keyPressEvent(e);
+    }
+};
+
+TEST(Convencoes, AltF4IsSwallowedOnlyWithAltAlone) {
+    QDialog d;
+    auto* campo = new Registra;
+    campo->setParent(&d);
+    EngoleAltF4(&d);
+    d.show();
+    campo->setFocus();
+    QTest::keyClick(campo, Qt::Key_F4, Qt::AltModifier);
+    QTest::keyClick(&d, Qt::Key_F4, Qt::AltModifier);
+    EXPECT_TRUE(d.isVisible());
+    QTest::keyClick(campo, Qt::Key_F4, Qt::AltModifier | Qt::ShiftModifier);
+    QTest::keyClick(campo, Qt::Key_F4);
+    ASSERT_EQ(campo->teclas.size(), 2u);
+    EXPECT_EQ(campo->teclas[0].second, Qt::AltModifier | Qt::ShiftModifier);
+    EXPECT_EQ(campo->teclas[1].second, Qt::NoModifier);
+}
+
+TEST(Convencoes, CloseButtonGoesAndTheWindowStaysOpen) {
+    QDialog antes, depois;
+    DesabilitaFechar(&antes);
+    depois.show();
+    DesabilitaFechar(&depois);
+    for (QDialog* d : {&antes, &depois}) {
+        EXPECT_FALSE(d->windowFlags() & Qt::WindowCloseButtonHint);
+        EXPECT_TRUE(d->windowFlags() & Qt::WindowTitleHint);
+    }
+    EXPECT_TRUE(depois.isVisible());
+}
+
+TEST(Convencoes, QtTextsInPortuguese) {
+    const QString pasta = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!QFile::exists(pasta + QStringLiteral("/qtbase_pt_BR.qm")))
+        GTEST_SKIP() << "qtbase_pt_BR.qm is not installed";
+    CarregaTraducoes(*qApp);
+    QDialogButtonBox caixa(QDialogButtonBox::Cancel);
+    EXPECT_EQ(caixa.button(QDialogButtonBox::Cancel)->text().remove(QLatin1Char('&')),
+              QStringLiteral("Cancelar"));
+}
+
+// --- settings ---------------------------------------------------------------
+
+class Config : public ::testing::Test {
+protected:
+    QString Grava(const std::string& texto) {
+        const auto p = dir.WriteFile("ftpzev.ini", texto);
+        return QString::fromStdString(p.string());
+    }
+    test::TempDir dir{"zev-config"};
+};
+
+const std::string kCompleta = R"([Geral]
+PrefixoMaquina=ZEV
+SenhaFtp="s3gr,edo;#x"
+SenhaInterna=pbkdf2-sha256$1000$00$11
+PrefixoSenha=ABC
+[Perfil0]
+Host=ftp.exemplo.com
+Porta=2121
+Usuario=clientes
+Tls=auto
+[Perfil1]
+Usuario=web
+[Perfil2]
+Host=outro.exemplo.com
+Usuario=zev
+Tls=required
+)";
+
+TEST_F(Config, ReadsEveryKeyAndAppliesTheDefaults) {
+    const Configuracao c = Configuracao::Carrega(Grava(kCompleta));
+    EXPECT_EQ(c.prefixoMaquina, QStringLiteral("ZEV"));
+    EXPECT_EQ(c.senhaFtp, QStringLiteral("s3gr,edo;#x"));
+    EXPECT_EQ(c.senhaInterna, QStringLiteral("pbkdf2-sha256$1000$00$11"));
+    EXPECT_EQ(c.prefixoSenha, QStringLiteral("ABC"));
+    EXPECT_EQ(c.tempoOciosoSegundos, 60);
+    EXPECT_TRUE(c.raizUnidade.isEmpty());
+    EXPECT_EQ(c.perfis[0].host, QStringLiteral("ftp.exemplo.com"));
+    EXPECT_EQ(c.perfis[0].porta, 2121);
+    EXPECT_EQ(c.perfis[0].tls, ftp::TlsMode::WhenOffered);
+    // The second profile is another account on the first profile's host.
+    EXPECT_EQ(c.perfis[1].host, QStringLiteral("ftp.exemplo.com"));
+    EXPECT_EQ(c.perfis[1].porta, 2121);
+    EXPECT_EQ(c.perfis[1].usuario, QStringLiteral("web"));
+    EXPECT_EQ(c.perfis[2].porta, 21);
+    EXPECT_EQ(c.perfis[2].tls, ftp::TlsMode::Required);
+}
+
+TEST_F(Config, MissingFileNamesTheFile) {
+    const QString caminho = QString::fromStdString((dir.path() / "nada.ini").string());
+    try {
+        Configuracao::Carrega(caminho);
+        FAIL() << "no error";
+    } catch (const ErroConfiguracao& e) {
+        EXPECT_TRUE(e.chave.isEmpty());
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("nada.ini")));
+    }
+}
+
+TEST_F(Config, MissingOrBadKeyIsNamedAndNoValueIsShown) {
+    struct Caso {
+        const char* linha;      // removed from the complete file
+        const char* substituta; // written in its place
+        const char* chave;
+    };
+    const Caso casos[] = {
+        {"PrefixoMaquina=ZEV\n", "", "Geral/PrefixoMaquina"},
+        {"SenhaFtp=\"s3gr,edo;#x\"\n", "", "Geral/SenhaFtp"},
+        {"SenhaInterna=pbkdf2-sha256$1000$00$11\n", "", "Geral/SenhaInterna"},
+        {"PrefixoSenha=ABC\n", "PrefixoSenha=   \n", "Geral/PrefixoSenha"},
+        {"Host=ftp.exemplo.com\n", "", "Perfil0/Host"},
+        {"Usuario=zev\n", "", "Perfil2/Usuario"},
+        {"Porta=2121\n", "Porta=abc\n", "Perfil0/Porta"},
+        {"Tls=required\n", "Tls=talvez\n", "Perfil2/Tls"},
+    };
+    for (const Caso& c : casos) {
+        std::string texto = kCompleta;
+        const auto pos = texto.find(c.linha);
+        ASSERT_NE(pos, std::string::npos) << c.linha;
+        texto.replace(pos, std::strlen(c.linha), c.substituta);
+        try {
+            Configuracao::Carrega(Grava(texto));
+            ADD_FAILURE() << "no error for " << c.chave;
+        } catch (const ErroConfiguracao& e) {
+            EXPECT_EQ(e.chave, QString::fromLatin1(c.chave));
+            const QString msg = QString::fromUtf8(e.what());
+            EXPECT_TRUE(msg.contains(QString::fromLatin1(c.chave))) << msg.toStdString();
+            EXPECT_TRUE(msg.contains(QStringLiteral("ftpzev.ini"))) << msg.toStdString();
+            for (const char* segredo : {"s3gr", "pbkdf2", "clientes"})
+                EXPECT_FALSE(msg.contains(QString::fromLatin1(segredo))) << msg.toStdString();
+        }
+    }
+}
+
+} // namespace
+} // namespace zev::teste
