@@ -69,8 +69,10 @@ int Run(FtpClient& ftp, const std::string& command, const std::vector<std::strin
     } else if (command == "size") {
         const std::int64_t size = ftp.Size(args[0]);
         std::printf("%lld\n", static_cast<long long>(size));
-        if (size < 0)
+        if (size < 0) {
+            std::fprintf(stderr, "ftp-probe: the server gave no size for %s\n", args[0].c_str());
             return 1;
+        }
     } else if (command == "mkdir") {
         ftp.MakeDir(args[0]);
     } else if (command == "rmdir") {

@@ -59,6 +59,8 @@ void Reactor::Drain(const bool& done) {
 
 Reactor::DeadlineScope::DeadlineScope(Reactor& reactor, Clock::duration within)
     : reactor_(reactor), previous_(reactor.deadline_) {
+    if (within <= Clock::duration::zero())
+        return; // no limit asked for
     const auto limit = Clock::now() + within;
     if (limit < reactor_.deadline_)
         reactor_.deadline_ = limit;

@@ -31,7 +31,8 @@ public:
     // operation), lets the aborted handler run, then throws FtpError.
     void Await(const bool& done, const std::function<void()>& abort);
 
-    // An extra time limit for the waits made while it lives (connect, QUIT).
+    // An extra time limit for the waits made while it lives (connect, QUIT); zero
+    // or less adds none.
     class DeadlineScope {
     public:
         DeadlineScope(Reactor& reactor, Clock::duration within);
