@@ -23,3 +23,6 @@ if(TARGET zev_ftp_tests)
   list(FILTER zev_ftp_test_sources EXCLUDE REGEX "/(fake_ftp_server|client_fake_server_test|servers_test)\\.cpp$")
   set_property(TARGET zev_ftp_tests PROPERTY SOURCES ${zev_ftp_test_sources})
 endif()
+
+# The engine's TLS with the Windows build of OpenSSL, against the Linux server.
+zev_test_dir(zev_ftp_wine_tests ftp-wine zev_ftp)
