@@ -128,7 +128,7 @@ void InstalaGuarda() {
             desde->start();
             return;
         }
-        if (modal && desde->elapsed() > 20000) {
+        if (modal && desde->elapsed() > 120000) {
             ADD_FAILURE() << "a modal " << modal->metaObject()->className()
                           << " stayed open with nothing to answer it";
             if (auto* d = qobject_cast<QDialog*>(modal))

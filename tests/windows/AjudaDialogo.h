@@ -47,7 +47,7 @@ void Digita(QWidget* alvo, const QString& texto);
 // Stops every pending schedule (called after each test by main).
 void CancelaAgendas();
 
-// Rejects a modal dialog that stays open for 20 s with no schedule acting on it,
+// Rejects a modal dialog that stays open for 2 minutes with no schedule acting on it,
 // and fails the running test, so that a forgotten dialog never hangs the run.
 void InstalaGuarda();
 

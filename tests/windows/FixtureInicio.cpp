@@ -20,7 +20,7 @@ FixtureInicio::FixtureInicio() {
     config.prefixoSenha = QString::fromLatin1(kPrefixoSenha);
     const char* usuarios[3] = {"clientes", "web", "jxt"};
     for (int i = 0; i < 3; ++i) {
-        config.perfis[i].host = QStringLiteral("127.0.0.%1").arg(i + 1);
+        config.perfis[i].host = QStringLiteral("127.0.0.1");
         config.perfis[i].porta = static_cast<quint16>(1 + i);
         config.perfis[i].usuario = QString::fromLatin1(usuarios[i]);
     }
