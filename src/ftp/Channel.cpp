@@ -158,6 +158,24 @@ void Channel::FinishSending() {
     socket_.shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
 }
 
+void Channel::WaitReadable() {
+    Outcome out;
+    reactor_.NoteProgress();
+    socket_.async_wait(asio::ip::tcp::socket::wait_read, [&out](const asio::error_code& ec) {
+        out.error = ec;
+        out.done = true;
+    });
+    reactor_.Await(out.done, [this] { CloseSocket(); });
+    if (out.error)
+        throw FtpError(FtpError::Kind::Connection, "connection broken: " + out.error.message());
+}
+
+int Channel::NativeHandle() {
+    asio::error_code ignored;
+    socket_.native_non_blocking(true, ignored);
+    return static_cast<int>(socket_.native_handle());
+}
+
 void Channel::Close() noexcept {
     CloseSocket();
     tls_.reset();

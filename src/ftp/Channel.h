@@ -44,6 +44,11 @@ public:
                   const std::function<void(std::size_t)>& onPiece = {});
     // Ends our direction of the stream (TLS close_notify, then TCP FIN).
     void FinishSending();
+    // Waits until the stream has data or has ended (for callers that read the
+    // socket themselves).
+    void WaitReadable();
+    // The socket itself, in non-blocking mode; only without TLS.
+    int NativeHandle();
     void Close() noexcept;
     bool IsOpen() const { return socket_.is_open(); }
     asio::ip::address PeerAddress() const;

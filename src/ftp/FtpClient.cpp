@@ -5,6 +5,7 @@
 #include "NameCodec.h"
 #include "Parsers.h"
 #include "Reactor.h"
+#include "SpliceReceiver.h"
 #include "TlsSupport.h"
 #include "WorkMeter.h"
 
@@ -458,14 +459,18 @@ void FtpClient::Get(const std::string& remoteName, const std::string& localPath)
         d.block.resize(kBlockSize);
         auto data = d.StartTransfer(command);
         WorkMeter meter(OnWork, WorkMode::Read);
+        auto count = [&](std::size_t k) { meter.Add(k); };
         try {
-            for (;;) {
-                const std::size_t n = data->ReadFull(d.block.data(), d.block.size(),
-                                                     [&](std::size_t k) { meter.Add(k); });
-                if (n > 0)
-                    file.Write(d.block.data(), n);
-                if (n < d.block.size())
-                    break;
+            if (SpliceReceiver::Usable(*data, file)) {
+                SpliceReceiver::Receive(*data, file, d.block, count);
+            } else {
+                for (;;) {
+                    const std::size_t n = data->ReadFull(d.block.data(), d.block.size(), count);
+                    if (n > 0)
+                        file.Write(d.block.data(), n);
+                    if (n < d.block.size())
+                        break;
+                }
             }
             file.Close();
         } catch (const FtpError& e) {

@@ -71,6 +71,10 @@ void LocalFile::Write(const char* data, std::size_t size) {
         Fail("cannot write", path_);
 }
 
+int LocalFile::Descriptor() const {
+    return fileno(file_);
+}
+
 void LocalFile::Close() {
     std::FILE* f = file_;
     file_ = nullptr;

@@ -23,6 +23,9 @@ public:
     // Fewer bytes than asked only at the end of the file. Throws Kind::LocalFile.
     std::size_t Read(char* data, std::size_t size);
     void Write(const char* data, std::size_t size);
+    // For writers that bypass stdio (the file is unbuffered, nothing is pending).
+    int Descriptor() const;
+    const std::string& Path() const { return path_; }
     // Throws Kind::LocalFile when the data could not be stored.
     void Close();
 
