@@ -52,7 +52,12 @@ std::unique_ptr<QMessageBox> MontaCaixa(QWidget* dono, const QString& titulo, co
                                         IconeCaixa icone, BotoesCaixa botoes, bool padraoNao) {
     auto caixa = std::make_unique<QMessageBox>(DonoOuAtiva(dono));
     caixa->setWindowTitle(titulo);
-    caixa->setText(texto);
+    // Messages break their lines with CR, as "NÃO FOI POSSÍVEL CRIAR O
+    // DIRETÓRIO\r" + path; a Qt label breaks them only at LF.
+    QString tela = texto;
+    tela.replace(QLatin1String("\r\n"), QLatin1String("\n"))
+        .replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    caixa->setText(tela);
     caixa->setTextFormat(Qt::PlainText);
     caixa->setIcon(IconeQt(icone));
     caixa->setWindowModality(Qt::ApplicationModal);

@@ -99,21 +99,25 @@ TEST(Caixas, RealConfirmationBoxReadsSimNaoWithNoAsDefault) {
     QString sim, nao;
     QMessageBox::Icon icone = QMessageBox::NoIcon;
     bool padraoNao = false;
+    QString texto;
     auto agenda = QuandoAparecer<QMessageBox>([&](QMessageBox* box) {
+        texto = box->text();
         sim = box->button(QMessageBox::Yes)->text();
         nao = box->button(QMessageBox::No)->text();
         icone = box->icon();
         padraoNao = box->defaultButton() == box->button(QMessageBox::No);
         QTest::keyClick(box, Qt::Key_Return);
     });
-    const auto r = Caixas::Mensagem(nullptr, QStringLiteral("CONCLUÍDO"), QStringLiteral("Fim"),
-                                    IconeCaixa::Exclamacao, BotoesCaixa::SimNao, true);
+    const auto r =
+        Caixas::Mensagem(nullptr, QStringLiteral("CONCLUÍDO"), QStringLiteral("Fim\rda linha"),
+                         IconeCaixa::Exclamacao, BotoesCaixa::SimNao, true);
     ASSERT_TRUE(agenda->executada);
     EXPECT_EQ(r, RespostaCaixa::Nao);
     EXPECT_EQ(sim.remove(QLatin1Char('&')), QStringLiteral("Sim"));
     EXPECT_EQ(nao.remove(QLatin1Char('&')), QStringLiteral("Não"));
     EXPECT_EQ(icone, QMessageBox::Warning);
     EXPECT_TRUE(padraoNao);
+    EXPECT_EQ(texto, QStringLiteral("Fim\nda linha")) << "CR breaks the line on screen";
 }
 
 TEST(Caixas, RealInputBoxCancelGivesEmptyText) {
