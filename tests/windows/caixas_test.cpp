@@ -273,6 +273,17 @@ TEST_F(Config, ReadsEveryKeyAndAppliesTheDefaults) {
     EXPECT_EQ(c.perfis[2].tls, ftp::TlsMode::Required);
 }
 
+TEST_F(Config, QuotedEscapedAndAtSignValuesReadAsWritten) {
+    std::string texto = kCompleta;
+    texto.replace(texto.find("SenhaFtp="), std::strlen("SenhaFtp=\"s3gr,edo;#x\""),
+                  "SenhaFtp=\"a\\\\b; c\"");
+    texto.replace(texto.find("PrefixoSenha=ABC"), std::strlen("PrefixoSenha=ABC"),
+                  "PrefixoSenha=@@AB");
+    const Configuracao c = Configuracao::Carrega(Grava(texto));
+    EXPECT_EQ(c.senhaFtp, QStringLiteral("a\\b; c"));
+    EXPECT_EQ(c.prefixoSenha, QStringLiteral("@AB"));
+}
+
 TEST_F(Config, MissingFileNamesTheFile) {
     const QString caminho = QString::fromStdString((dir.path() / "nada.ini").string());
     try {
