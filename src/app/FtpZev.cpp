@@ -56,7 +56,14 @@ int FtpZev(int& argc, char** argv) {
     ambiente.plataforma = plataforma.get();
     ambiente.config = &config;
 
-    auto janela = std::make_unique<TFrmPrincipal>(ambiente);
+    std::unique_ptr<TFrmPrincipal> janela;
+    try {
+        janela = std::make_unique<TFrmPrincipal>(ambiente);
+    } catch (const std::exception& erro) {
+        // The start-up runs outside the message loop: report here what it let go.
+        ErroPadrao(QString::fromUtf8(erro.what()));
+        return 1;
+    }
     if (janela->Encerrado())
         return 0;
     janela->show();
