@@ -24,6 +24,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -122,10 +123,22 @@ double SoMotor(std::uint16_t porta, const fs::path& saida) {
     zev::ftp::FtpClient c;
     Configura(c, porta);
     c.Connect();
+    // On a thread of its own, as the window's executor runs it, so that the
+    // only difference left is the window and its refreshes.
     QElapsedTimer t;
     t.start();
-    c.Get(kNome, saida.string());
+    std::exception_ptr erro;
+    std::thread trabalhador([&] {
+        try {
+            c.Get(kNome, saida.string());
+        } catch (...) {
+            erro = std::current_exception();
+        }
+    });
+    trabalhador.join();
     const double s = t.nsecsElapsed() / 1e9;
+    if (erro)
+        std::rethrow_exception(erro);
     c.Disconnect();
     fs::remove(saida);
     return s;

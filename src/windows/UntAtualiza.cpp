@@ -97,6 +97,11 @@ bool TFrmAtualiza::Envia() {
     const std::string temp = FNomeTemp.toStdString();
     const std::string final = FNomeArquivo.toStdString();
     QPointer<TFrmAtualiza> eu(this);
+    // Nothing on the server is touched for a file that cannot be read: for a
+    // name without a dot the delete below would hit the final file itself.
+    const QFileInfo origem(FCaminho);
+    if (!origem.isFile() || !origem.isReadable())
+        return false;
     try {
         Ftp([&](ftp::FtpClient& c) {
             // A file already under the temporary name (an earlier failed send,

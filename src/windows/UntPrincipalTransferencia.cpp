@@ -73,12 +73,17 @@ void TFrmPrincipal::BtnEnviarClick() {
     {
         auto janela = std::make_unique<TFrmAtualiza>(
             this, ServicosTransferencia{ftp.get(), executor, ambiente_.plataforma});
+        QPointer<TFrmAtualiza> viva(janela.get());
         FrmAtualiza = janela.get();
         janela->FCaminho = caminho;
         const QListWidgetItem* item = Arquivos->currentItem();
         janela->FNomeArquivo =
             MaiusculoAparado(item ? item->text() : QFileInfo(caminho).fileName());
         janela->exec();
+        if (!viva) {
+            (void)janela.release(); // destroyed with the main window, its owner
+            return;
+        }
         if (!eu)
             return;
     }
@@ -130,6 +135,7 @@ void TFrmPrincipal::BtnBaixarClick() {
     {
         auto janela = std::make_unique<TFrmBaixar>(
             this, ServicosTransferencia{ftp.get(), executor, ambiente_.plataforma});
+        QPointer<TFrmBaixar> viva(janela.get());
         FrmBaixar = janela.get();
         janela->FNomeRemoto = nomeRemoto;
         janela->FArquivoTemp = QString::fromStdString(nomes.temporario);
@@ -138,6 +144,10 @@ void TFrmPrincipal::BtnBaixarClick() {
         janela->FArquivoBackup = backup;
         janela->FBackupFeito = backupFeito;
         janela->exec();
+        if (!viva) {
+            (void)janela.release(); // destroyed with the main window, its owner
+            return;
+        }
         if (!eu)
             return;
         // Changing one's mind never leaves the user's file only under its

@@ -310,6 +310,28 @@ TEST_F(Transferencia, ConexaoCaiNoMeioDoEnvio) {
     EXPECT_EQ(f->ftp->Tag, 0);
 }
 
+// The local file vanished between the listing and the window: the window shows
+// no details, and UPLOAD fails without touching the server's file of that name.
+TEST_F(Transferencia, ArquivoLocalSumidoNaoTocaNoServidor) {
+    Escreve(PastaLocal() / "leiame", "novo");
+    Escreve(f.PastaEmpresa() / "LEIAME", "do servidor");
+    SelecionaLocal(QStringLiteral("leiame"));
+    fs::remove(PastaLocal() / "leiame");
+    auto v = AgendaJanela<TFrmAtualiza>();
+    Caixas::ProximaResposta(RespostaCaixa::Sim);
+    Caixas::ProximaResposta(RespostaCaixa::Sim);
+    f->BtnEnviarClick();
+    EXPECT_TRUE(f.EsperaOcioso());
+    ASSERT_TRUE(v->apareceu);
+    EXPECT_EQ(v->nome, "");
+    EXPECT_EQ(v->tamanho, "");
+    EXPECT_EQ(v->legenda, "ERRO");
+    EXPECT_TRUE(v->sair);
+    EXPECT_EQ(Le(f.PastaEmpresa() / "LEIAME"), "do servidor");
+    EXPECT_TRUE(MostrouTexto(
+        QStringLiteral("Houve um erro ao enviar o arquivo. Tente novamente mais tarde.")));
+}
+
 TEST_F(Transferencia, SairSemEnviarAindaAtualizaALista) {
     Escreve(PastaLocal() / "fica.txt", "x");
     SelecionaLocal(QStringLiteral("fica.txt"));
