@@ -161,6 +161,23 @@ TEST_F(FakeServerClient, StallMidTransferHitsTheIdleLimit) {
     EXPECT_FALSE(client.Connected());
 }
 
+// A server that stops reading: the upload blocks once the socket buffers are full.
+TEST_F(FakeServerClient, StallMidUploadHitsTheIdleLimit) {
+    const fs::path source = local.WriteFile("grande.bin", std::string(64 << 20, 'u'));
+    FakeFtpServer server([](FakeSession& s, int) {
+        s.Login();
+        if (!OpenTransfer(s, "APPE"))
+            return;
+        s.ReceiveData(1000);
+        s.Stall();
+    });
+    client.Settings().idleTimeoutSeconds = 1;
+    Connect(server);
+    EXPECT_EQ(Failure([&] { client.Put(source.string(), "GRANDE.SUB", true); }).kind(),
+              FtpError::Kind::Timeout);
+    EXPECT_FALSE(client.Connected());
+}
+
 TEST_F(FakeServerClient, SilentServerHitsTheIdleLimitAndDisconnectStillReturns) {
     FakeFtpServer server([](FakeSession& s, int) {
         s.Login();
@@ -267,15 +284,22 @@ TEST_F(FakeServerClient, BrokenUploadsAreErrors) {
 }
 
 // Cancel() from another thread ends a transfer that would otherwise wait for
-// ever; a new Connect makes the client usable again.
-TEST_F(FakeServerClient, CancelFromAnotherThreadEndsATransfer) {
+// ever, in either direction; a new Connect makes the client usable again.
+class CancelledTransfer : public FakeServerClient, public testing::WithParamInterface<bool> {};
+
+TEST_P(CancelledTransfer, CancelFromAnotherThreadEndsIt) {
+    const bool upload = GetParam();
+    const fs::path source = local.WriteFile("grande.bin", std::string(64 << 20, 'u'));
     FakeFtpServer server(
-        [](FakeSession& s, int index) {
+        [upload](FakeSession& s, int index) {
             s.Login();
             if (index == 0) {
-                if (!OpenTransfer(s, "RETR"))
+                if (!OpenTransfer(s, upload ? "APPE" : "RETR"))
                     return;
-                s.SendData(std::string(5000, 'x'));
+                if (upload)
+                    s.ReceiveData(1000);
+                else
+                    s.SendData(std::string(5000, 'x'));
                 s.Stall();
             } else {
                 s.Until("PWD");
@@ -299,7 +323,12 @@ TEST_F(FakeServerClient, CancelFromAnotherThreadEndsATransfer) {
         client.Cancel();
     });
     const fs::path target = local.path() / "cancelado.bin";
-    FtpError e = Failure([&] { client.Get("cancelado.bin", target.string()); });
+    FtpError e = Failure([&] {
+        if (upload)
+            client.Put(source.string(), "CANCELADO.SUB", true);
+        else
+            client.Get("cancelado.bin", target.string());
+    });
     canceller.join();
     EXPECT_EQ(e.kind(), FtpError::Kind::Cancelled);
     EXPECT_FALSE(client.Connected());
@@ -309,5 +338,10 @@ TEST_F(FakeServerClient, CancelFromAnotherThreadEndsATransfer) {
     client.Connect();
     EXPECT_EQ(client.RetrieveCurrentDir(), "/");
 }
+
+INSTANTIATE_TEST_SUITE_P(BothDirections, CancelledTransfer, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Upload" : "Download";
+                         });
 
 } // namespace
