@@ -170,6 +170,18 @@ void Channel::WaitReadable() {
         throw FtpError(FtpError::Kind::Connection, "connection broken: " + out.error.message());
 }
 
+void Channel::WaitWritable() {
+    Outcome out;
+    reactor_.NoteProgress();
+    socket_.async_wait(asio::ip::tcp::socket::wait_write, [&out](const asio::error_code& ec) {
+        out.error = ec;
+        out.done = true;
+    });
+    reactor_.Await(out.done, [this] { CloseSocket(); });
+    if (out.error)
+        throw FtpError(FtpError::Kind::Connection, "connection broken: " + out.error.message());
+}
+
 int Channel::NativeHandle() {
     asio::error_code ignored;
     socket_.native_non_blocking(true, ignored);

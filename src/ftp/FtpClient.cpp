@@ -1,6 +1,7 @@
 #include "FtpClient.h"
 
 #include "ControlConnection.h"
+#include "FileSender.h"
 #include "LocalFile.h"
 #include "NameCodec.h"
 #include "Parsers.h"
@@ -433,13 +434,18 @@ void FtpClient::Put(const std::string& localPath, const std::string& remoteName,
         d.block.resize(kBlockSize);
         auto data = d.StartTransfer(command);
         WorkMeter meter(OnWork, WorkMode::Write);
+        auto count = [&](std::size_t k) { meter.Add(k); };
         try {
-            for (;;) {
-                const std::size_t n = file.Read(d.block.data(), d.block.size());
-                if (n > 0)
-                    data->WriteAll(d.block.data(), n, [&](std::size_t k) { meter.Add(k); });
-                if (n < d.block.size())
-                    break;
+            if (FileSender::Usable(*data, file)) {
+                FileSender::Send(*data, file, count);
+            } else {
+                for (;;) {
+                    const std::size_t n = file.Read(d.block.data(), d.block.size());
+                    if (n > 0)
+                        data->WriteAll(d.block.data(), n, count);
+                    if (n < d.block.size())
+                        break;
+                }
             }
             data->FinishSending();
         } catch (const FtpError& e) {
