@@ -24,6 +24,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace zev::teste {
@@ -64,15 +65,19 @@ struct Visto {
 // On the next transfer window of type T, once its activation has run: notes
 // what it shows, presses its transfer button (when asked), notes the outcome
 // and presses SAIR.
-template <class T> std::shared_ptr<Visto> AgendaJanela(bool transferir = true) {
+template <class T>
+std::shared_ptr<Visto> AgendaJanela(bool transferir = true,
+                                    std::function<void(T&)> antes = nullptr) {
     auto v = std::make_shared<Visto>();
     QuandoModal(
         [](QWidget* w) {
             auto* j = qobject_cast<T*>(w);
             return j && j->Ativada();
         },
-        [v, transferir](QWidget* w) {
+        [v, transferir, antes](QWidget* w) {
             auto* j = qobject_cast<T*>(w);
+            if (antes)
+                antes(*j);
             v->apareceu = true;
             v->nome = j->EdtNome->text();
             v->data = j->EdtData->text();
@@ -270,20 +275,21 @@ TEST_F(Transferencia, RenomeRecusadoEFalha) {
     EXPECT_FALSE(fs::exists(f.PastaEmpresa() / "NOTA.TXT"));
 }
 
-// The server holds a size other than the local file's when the rename is due
-// (the file grew while it was being sent): reported as a failure, and the
-// final name is not touched.
+// The server ends up holding more than was sent (another writer added to the
+// temporary file): reported as a failure, and the final name is not touched.
 TEST_F(Transferencia, TamanhoDiferenteNoServidorEFalha) {
     const std::string dados = Conteudo(64 * 1024, 'k');
     Escreve(PastaLocal() / "cresce.bin", dados);
     std::atomic<bool> cresceu{false};
-    const fs::path caminho = PastaLocal() / "cresce.bin";
-    // Runs on the transfer's own thread, right when the last byte is counted.
+    const fs::path temporario = f.PastaEmpresa() / "CRESCE.SUB";
+    // Runs on the transfer's own thread once every byte is counted; the server
+    // writes the file in append mode, so the extra bytes land at its end
+    // whatever the timing.
     auto conexao = QObject::connect(
         f->executor, &ExecutorFtp::trabalho, f->executor,
         [&](int, qint64 contagem) {
             if (contagem >= static_cast<qint64>(dados.size()) && !cresceu.exchange(true))
-                std::ofstream(caminho, std::ios::binary | std::ios::app) << "mais";
+                std::ofstream(temporario, std::ios::binary | std::ios::app) << "mais";
         },
         Qt::DirectConnection);
     const auto v = Envia(QStringLiteral("cresce.bin"));
@@ -291,6 +297,8 @@ TEST_F(Transferencia, TamanhoDiferenteNoServidorEFalha) {
     ASSERT_TRUE(cresceu);
     EXPECT_EQ(v->legenda, "ERRO");
     EXPECT_FALSE(fs::exists(f.PastaEmpresa() / "CRESCE.BIN"));
+    EXPECT_TRUE(MostrouTexto(
+        QStringLiteral("Houve um erro ao enviar o arquivo. Tente novamente mais tarde.")));
     EXPECT_FALSE(MostrouTexto(QStringLiteral("Atualização concluída com êxito.")));
 }
 
@@ -501,6 +509,48 @@ TEST_F(Transferencia, ConexaoCaiNoMeioDoDownload) {
     // window is back in the disconnected look, overlay down.
     EXPECT_FALSE(f->PnlAguarde->isVisible());
     EXPECT_EQ(f->ftp->Tag, 0);
+}
+
+// The file changed on the server after its size was announced: what arrived
+// is not what was announced, so nothing is kept and the user's file is back.
+TEST_F(Transferencia, TamanhoRecebidoDiferenteDoAnunciado) {
+    const fs::path escolhido = PastaLocal() / "notas.csv";
+    Escreve(escolhido, "minha planilha");
+    SelecionaRemoto(QStringLiteral("NOTAS.CSV"));
+    const fs::path remoto = f.PastaEmpresa() / "NOTAS.CSV";
+    auto v = AgendaJanela<TFrmBaixar>(true, [remoto](TFrmBaixar&) {
+        std::ofstream(remoto, std::ios::binary | std::ios::app) << "4;5;6\n";
+    });
+    Caixas::ProximoArquivo(QString::fromStdString(escolhido.string()));
+    Caixas::ProximaResposta(RespostaCaixa::Sim);
+    Caixas::ProximaResposta(RespostaCaixa::Sim);
+    f->BtnBaixarClick();
+    EXPECT_TRUE(f.EsperaOcioso());
+    ASSERT_TRUE(v->apareceu);
+    EXPECT_EQ(v->tamanho, "6 Bytes");
+    EXPECT_EQ(v->legenda, "ERRO");
+    EXPECT_TRUE(MostrouTexto(
+        QStringLiteral("Houve um erro ao baixar o arquivo. Tente novamente mais tarde.")));
+    EXPECT_FALSE(fs::exists(PastaLocal() / "NOTAS.CSV.ZEV"));
+    EXPECT_FALSE(fs::exists(PastaLocal() / "NOTAS.CSV"));
+    EXPECT_EQ(Le(escolhido), "minha planilha");
+    EXPECT_FALSE(fs::exists(PastaLocal() / "notas.csv.Old"));
+}
+
+// A server that gives no size: no size is shown, the file still arrives whole.
+TEST_F(Transferencia, ServidorSemTamanho) {
+    f.Servidor().Deny("SIZE");
+    SelecionaRemoto(QStringLiteral("NOTAS.CSV"));
+    const fs::path escolhido = PastaLocal() / "NOTAS.CSV";
+    auto v = AgendaJanela<TFrmBaixar>();
+    Caixas::ProximoArquivo(QString::fromStdString(escolhido.string()));
+    Caixas::ProximaResposta(RespostaCaixa::Sim);
+    f->BtnBaixarClick();
+    EXPECT_TRUE(f.EsperaOcioso());
+    ASSERT_TRUE(v->apareceu);
+    EXPECT_EQ(v->tamanho, "");
+    EXPECT_EQ(v->legenda, "Dowload Concluído");
+    EXPECT_EQ(Le(escolhido), "1;2;3\n");
 }
 
 // A file already under the final name is not overwritten: the received data
