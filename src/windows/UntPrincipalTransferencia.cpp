@@ -102,6 +102,9 @@ void TFrmPrincipal::BtnBaixarClick() {
     const QString nomeRemoto = MaiusculoAparado(selecionados.first()->text());
 
     QPointer<TFrmPrincipal> eu(this);
+    QCoreApplication::processEvents();
+    if (!eu)
+        return;
     const std::optional<QString> escolhido =
         Caixas::SalvarArquivo(this, NomeParaSalvar(nomeRemoto));
     QCoreApplication::processEvents();
