@@ -21,6 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -551,6 +554,47 @@ TEST_F(Transferencia, ServidorSemTamanho) {
     EXPECT_EQ(v->tamanho, "");
     EXPECT_EQ(v->legenda, "Dowload Concluído");
     EXPECT_EQ(Le(escolhido), "1;2;3\n");
+}
+
+// The process serving `raiz`, found by its command line.
+pid_t ProcessoDoServidor(const fs::path& raiz) {
+    for (const fs::directory_entry& e : fs::directory_iterator("/proc")) {
+        const std::string nome = e.path().filename().string();
+        if (nome.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::string linha = Le(e.path() / "cmdline");
+        std::replace(linha.begin(), linha.end(), '\0', ' ');
+        if (linha.find("ftp_server.py") != std::string::npos &&
+            linha.find(raiz.string()) != std::string::npos)
+            return static_cast<pid_t>(std::stol(nome));
+    }
+    return -1;
+}
+
+// A server that stops answering in the middle: the idle time limit ends the
+// transfer on the failure path and SAIR comes back.
+TEST_F(Transferencia, ServidorParadoTerminaPeloLimiteDeInatividade) {
+    const pid_t servidor = ProcessoDoServidor(f.RaizFtp());
+    ASSERT_GT(servidor, 0);
+    const fs::path escolhido = PastaLocal() / "leiame.txt";
+    Escreve(escolhido, "meu");
+    SelecionaRemoto(QStringLiteral("LEIAME.TXT"));
+    auto v = AgendaJanela<TFrmBaixar>(
+        true, [servidor](TFrmBaixar&) { ASSERT_EQ(::kill(servidor, SIGSTOP), 0); });
+    Caixas::ProximoArquivo(QString::fromStdString(escolhido.string()));
+    Caixas::ProximaResposta(RespostaCaixa::Sim);
+    Caixas::ProximaResposta(RespostaCaixa::Sim);
+    f->BtnBaixarClick();
+    ::kill(servidor, SIGCONT);
+    EXPECT_TRUE(f.EsperaOcioso());
+    ASSERT_TRUE(v->apareceu);
+    EXPECT_EQ(v->legenda, "ERRO");
+    EXPECT_TRUE(v->sair);
+    EXPECT_FALSE(v->transferindoNoFim);
+    EXPECT_TRUE(MostrouTexto(
+        QStringLiteral("Houve um erro ao baixar o arquivo. Tente novamente mais tarde.")));
+    EXPECT_EQ(Le(escolhido), "meu");
+    EXPECT_FALSE(fs::exists(PastaLocal() / "LEIAME.TXT.ZEV"));
 }
 
 // A file already under the final name is not overwritten: the received data
