@@ -41,6 +41,9 @@ PyFtpServer::PyFtpServer(const std::filesystem::path& root, PyFtpOptions options
     if (options.listDots) {
         argv.emplace_back("--list-dots");
     }
+    if (options.logEveryCommand) {
+        argv.insert(argv.end(), {"--log-level", "DEBUG"});
+    }
     if (!options.passivePorts.empty()) {
         argv.insert(argv.end(), {"--passive-ports", options.passivePorts});
     }

@@ -26,6 +26,7 @@ struct PyFtpOptions {
     std::int64_t dieAfterBytes = -1;  // RETR/STOR/APPE drop both connections after N bytes
     std::string passivePorts{};       // e.g. "61500-61999"; empty: any free port
     bool listDots = false;            // listings start with "." and ".." as on many servers
+    bool logEveryCommand = false;     // the log holds every command received, not only transfers
 };
 
 // pyftpdlib (Debian's python3-pyftpdlib under /usr/bin/python3) serving a folder
@@ -48,7 +49,7 @@ public:
     void DieAfterBytes(std::int64_t n) { Control("die-after-bytes " + std::to_string(n)); }
     void ListDots(bool on) { Control(on ? "list-dots on" : "list-dots off"); }
 
-    std::string Log() const; // what the server logged so far (commands and replies)
+    std::string Log() const; // what the server logged so far
 
 private:
     void Control(const std::string& line);

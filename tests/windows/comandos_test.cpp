@@ -1,0 +1,437 @@
+// The full-rights commands (delete, rename, create and remove a directory)
+// driving the real main window against a real pyftpdlib server. One window and
+// one server serve the whole suite; every test works on names of its own in the
+// server root, where full-rights mode starts.
+
+#include "BotaoComando.h"
+#include "Caixas.h"
+#include "FixturePrincipal.h"
+#include "ListaArquivos.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace zev::teste {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Comandos : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        OpcoesPrincipal o;
+        o.modoInterno = true;
+        f_ = new FixturePrincipal(o);
+    }
+    static void TearDownTestSuite() {
+        delete f_;
+        f_ = nullptr;
+    }
+
+    void SetUp() override {
+        ASSERT_NE(f_, nullptr);
+        ASSERT_TRUE(f_->JanelaExiste());
+        if (!f_->Conectado()) {
+            f_->Clica("BtnConectar");
+            ASSERT_TRUE(f_->EsperaOcioso());
+        }
+        ASSERT_TRUE(f_->Conectado());
+        ASSERT_EQ(f_->Rotulo(), "FTP:\\\\");
+        Caixas::Limpa();
+    }
+
+    FixturePrincipal& F() { return *f_; }
+    TFrmPrincipal& J() { return f_->Janela(); }
+    fs::path Raiz() { return f_->RaizFtp(); }
+
+    // Puts files and folders on the server behind the window's back, then lists
+    // them as the user would see them.
+    void CriaArquivo(const std::string& nome) { std::ofstream(Raiz() / nome) << "conteudo\n"; }
+    void CriaPasta(const std::string& nome) { fs::create_directories(Raiz() / nome); }
+    void Atualiza() {
+        J().PegaArquivos();
+        ASSERT_TRUE(F().EsperaOcioso());
+    }
+
+    // Gives a list the focus and selects one of its entries, as a click does.
+    void Seleciona(QListWidget* lista, const QString& nome) {
+        lista->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(lista->hasFocus());
+        const auto achados = lista->findItems(nome, Qt::MatchExactly);
+        ASSERT_EQ(achados.size(), 1) << nome.toStdString();
+        lista->setCurrentRow(lista->row(achados.front()));
+        ASSERT_TRUE(achados.front()->isSelected());
+    }
+
+    void Clica(const char* botao) {
+        F().Clica(botao);
+        ASSERT_TRUE(F().EsperaOcioso());
+    }
+
+    // The commands the server received since `antes` characters of its log.
+    std::string LogDesde(std::size_t antes) { return F().Servidor().Log().substr(antes); }
+    std::size_t TamanhoLog() { return F().Servidor().Log().size(); }
+
+    static FixturePrincipal* f_;
+};
+
+FixturePrincipal* Comandos::f_ = nullptr;
+
+const QString kSelecioneArquivo = QStringLiteral("Selecione o arquivo que deseja excluir.");
+const QString kSelecioneDiretorio = QStringLiteral("Selecione o diretório que deseja excluir.");
+
+void EsperaErro(const QString& texto) {
+    ASSERT_EQ(Caixas::Mostradas().size(), 1u);
+    const CaixaMostrada& c = Caixas::Mostradas().front();
+    EXPECT_EQ(c.titulo, "ZEV SISTEMAS");
+    EXPECT_EQ(c.texto, texto);
+    EXPECT_EQ(c.icone, IconeCaixa::Erro);
+}
+
+void EsperaConfirmacao(const CaixaMostrada& c, const QString& titulo, const QString& texto) {
+    EXPECT_EQ(c.tipo, CaixaMostrada::Tipo::Mensagem);
+    EXPECT_EQ(c.titulo, titulo);
+    EXPECT_EQ(c.texto, texto);
+    EXPECT_EQ(c.icone, IconeCaixa::Pergunta);
+    EXPECT_EQ(c.botoes, BotoesCaixa::SimNao);
+    EXPECT_TRUE(c.padraoNao);
+}
+
+TEST_F(Comandos, DeleteAFile) {
+    CriaArquivo("APAGAR.TXT");
+    CriaArquivo("minusculo.txt");
+    Atualiza();
+    Seleciona(J().FtpArquivos, "APAGAR.TXT");
+    Caixas::ProximaResposta(RespostaCaixa::Sim);
+    Clica("BtnExcluir");
+    ASSERT_EQ(Caixas::Mostradas().size(), 1u);
+    EsperaConfirmacao(Caixas::Mostradas().front(), "Excluir arquivo",
+                      "Confirma a exclusão do arquivo? \r\n\r\nAPAGAR.TXT");
+    EXPECT_FALSE(fs::exists(Raiz() / "APAGAR.TXT"));
+    EXPECT_FALSE(F().ArquivosFtp().contains("APAGAR.TXT"));
+    EXPECT_FALSE(J().PnlAguarde->isVisible());
+
+    // The overlay took the focus from the list: a second delete has no target.
+    Caixas::Limpa();
+    Clica("BtnExcluir");
+    EsperaErro(kSelecioneArquivo);
+
+    // This server matches names by case: the upper-case name misses a
+    // lower-case file, silently, and the refresh shows it still there.
+    Caixas::Limpa();
+    Seleciona(J().FtpArquivos, "MINUSCULO.TXT");
+    Caixas::ProximaResposta(RespostaCaixa::Sim);
+    Clica("BtnExcluir");
+    EXPECT_EQ(Caixas::Mostradas().size(), 1u);
+    EXPECT_TRUE(fs::exists(Raiz() / "minusculo.txt"));
+    EXPECT_TRUE(F().ArquivosFtp().contains("MINUSCULO.TXT"));
+    EXPECT_TRUE(F().Conectado());
+
+    fs::remove(Raiz() / "minusculo.txt");
+    Atualiza();
+}
+
+TEST_F(Comandos, DeleteAnsweredNoOrEnterKeepsTheFile) {
+    CriaArquivo("FICA.TXT");
+    Atualiza();
+    for (RespostaCaixa r : {RespostaCaixa::Nao, RespostaCaixa::Enter}) {
+        Caixas::Limpa();
+        Seleciona(J().FtpArquivos, "FICA.TXT");
+        const auto antes = TamanhoLog();
+        Caixas::ProximaResposta(r);
+        Clica("BtnExcluir");
+        EXPECT_EQ(Caixas::Mostradas().size(), 1u);
+        EXPECT_TRUE(fs::exists(Raiz() / "FICA.TXT"));
+        EXPECT_EQ(LogDesde(antes).find("DELE"), std::string::npos);
+    }
+    fs::remove(Raiz() / "FICA.TXT");
+    Atualiza();
+}
+
+TEST_F(Comandos, DeletionsNeedTheFocusInTheirOwnList) {
+    CriaArquivo("FOCO.TXT");
+    CriaPasta("FOCO");
+    Atualiza();
+
+    // A remote file is selected, but the focus is in the directory list.
+    Seleciona(J().FtpArquivos, "FOCO.TXT");
+    Seleciona(J().FtpDiretorio, "FOCO");
+    Clica("BtnExcluir");
+    EsperaErro(kSelecioneArquivo);
+
+    // And the other way round.
+    Caixas::Limpa();
+    Seleciona(J().FtpArquivos, "FOCO.TXT");
+    Clica("BtnApagaDir");
+    EsperaErro(kSelecioneDiretorio);
+
+    // The focus in the local pane.
+    Caixas::Limpa();
+    J().Arquivos->setFocus(Qt::MouseFocusReason);
+    Clica("BtnExcluir");
+    EsperaErro(kSelecioneArquivo);
+
+    // The focus in the right list with nothing selected.
+    Caixas::Limpa();
+    J().FtpArquivos->setFocus(Qt::MouseFocusReason);
+    J().FtpArquivos->clearSelection();
+    Clica("BtnExcluir");
+    EsperaErro(kSelecioneArquivo);
+
+    EXPECT_TRUE(fs::exists(Raiz() / "FOCO.TXT"));
+    EXPECT_TRUE(fs::exists(Raiz() / "FOCO"));
+    fs::remove(Raiz() / "FOCO.TXT");
+    fs::remove(Raiz() / "FOCO");
+    Atualiza();
+}
+
+TEST_F(Comandos, RenameAFileAndADirectory) {
+    CriaArquivo("VELHO.TXT");
+    CriaPasta("NOTAS");
+    std::ofstream(Raiz() / "NOTAS" / "DENTRO.TXT") << "x";
+    Atualiza();
+
+    Seleciona(J().FtpArquivos, "VELHO.TXT");
+    Caixas::ProximaEntrada("  novo nome.txt  ");
+    Clica("BtnRenomear");
+    ASSERT_EQ(Caixas::Mostradas().size(), 1u);
+    EXPECT_EQ(Caixas::Mostradas()[0].tipo, CaixaMostrada::Tipo::Entrada);
+    EXPECT_EQ(Caixas::Mostradas()[0].titulo, "Renomear Arquivo (VELHO.TXT)");
+    EXPECT_EQ(Caixas::Mostradas()[0].texto, "Informe o novo nome");
+    // Both words upper-cased, the inner space kept, the outer ones gone.
+    EXPECT_TRUE(fs::exists(Raiz() / "NOVO NOME.TXT"));
+    EXPECT_FALSE(fs::exists(Raiz() / "VELHO.TXT"));
+    EXPECT_TRUE(F().ArquivosFtp().contains("NOVO NOME.TXT"));
+    EXPECT_FALSE(J().PnlAguarde->isVisible());
+
+    // A directory is named with a trailing dot first; this server takes the dot
+    // literally and refuses it, and the plain name then does the rename.
+    Caixas::Limpa();
+    Seleciona(J().FtpDiretorio, "NOTAS");
+    const auto antes = TamanhoLog();
+    Caixas::ProximaEntrada("arquivo morto");
+    Clica("BtnRenomear");
+    ASSERT_EQ(Caixas::Mostradas().size(), 1u);
+    EXPECT_EQ(Caixas::Mostradas()[0].titulo, "Renomear diretório (NOTAS)");
+    EXPECT_EQ(Caixas::Mostradas()[0].texto, "Informe o novo nome");
+    EXPECT_TRUE(fs::exists(Raiz() / "ARQUIVO MORTO" / "DENTRO.TXT"));
+    EXPECT_FALSE(fs::exists(Raiz() / "NOTAS"));
+    EXPECT_TRUE(F().Diretorios().contains("ARQUIVO MORTO"));
+    const std::string log = LogDesde(antes);
+    const auto comPonto = log.find("/NOTAS.");
+    ASSERT_NE(comPonto, std::string::npos) << log;
+    EXPECT_NE(log.find("RNFR", comPonto), std::string::npos) << log;
+
+    fs::remove(Raiz() / "NOVO NOME.TXT");
+    fs::remove_all(Raiz() / "ARQUIVO MORTO");
+    Atualiza();
+}
+
+TEST_F(Comandos, RenameWithoutANewNameOrTargetDoesNothing) {
+    CriaArquivo("MESMO.TXT");
+    CriaPasta("MESMA");
+    Atualiza();
+    const auto antes = TamanhoLog();
+
+    // Cancel, an empty answer and spaces only, on each list.
+    for (QListWidget* lista : {J().FtpArquivos, J().FtpDiretorio}) {
+        for (const QString resposta : {QString(), QStringLiteral("    ")}) {
+            Caixas::Limpa();
+            Seleciona(lista, lista == J().FtpArquivos ? "MESMO.TXT" : "MESMA");
+            if (!resposta.isNull())
+                Caixas::ProximaEntrada(resposta);
+            Clica("BtnRenomear");
+            ASSERT_EQ(Caixas::Mostradas().size(), 1u); // only the input box
+            EXPECT_EQ(Caixas::Mostradas()[0].tipo, CaixaMostrada::Tipo::Entrada);
+        }
+    }
+
+    // No remote list focused, and a focused list with nothing selected: no box.
+    Caixas::Limpa();
+    J().Arquivos->setFocus(Qt::MouseFocusReason);
+    Clica("BtnRenomear");
+    J().FtpArquivos->setFocus(Qt::MouseFocusReason);
+    J().FtpArquivos->clearSelection();
+    Clica("BtnRenomear");
+    EXPECT_TRUE(Caixas::Mostradas().empty());
+
+    EXPECT_EQ(LogDesde(antes).find("RNFR"), std::string::npos);
+    EXPECT_TRUE(fs::exists(Raiz() / "MESMO.TXT"));
+    EXPECT_TRUE(fs::exists(Raiz() / "MESMA"));
+    fs::remove(Raiz() / "MESMO.TXT");
+    fs::remove(Raiz() / "MESMA");
+    Atualiza();
+}
+
+TEST_F(Comandos, TheParentEntryIsNeverRenamedOrRemoved) {
+    // pyftpdlib lists no "..", so the entry is put in as a server that lists it
+    // would show it.
+    J().FtpDiretorio->insertItem(0, "..");
+    const auto antes = TamanhoLog();
+
+    Seleciona(J().FtpDiretorio, "..");
+    Caixas::ProximaEntrada("PAI");
+    Clica("BtnRenomear");
+    Seleciona(J().FtpDiretorio, "..");
+    Caixas::ProximaResposta(RespostaCaixa::Sim);
+    Clica("BtnApagaDir");
+
+    EXPECT_TRUE(Caixas::Mostradas().empty());
+    const std::string log = LogDesde(antes);
+    EXPECT_EQ(log.find("RNFR"), std::string::npos) << log;
+    EXPECT_EQ(log.find("RMD"), std::string::npos) << log;
+    Atualiza();
+}
+
+TEST_F(Comandos, ATypedNameWithALineBreakIsRefusedBeforeAnythingIsSent) {
+    CriaArquivo("ALVO.TXT");
+    CriaPasta("ALVO");
+    Atualiza();
+    const auto antes = TamanhoLog();
+
+    struct Caso {
+        QListWidget* lista; // nullptr: create a directory
+        QString nome;
+        QString resposta;
+    };
+    const QString nul = QStringLiteral("X") + QChar(u'\0') + QStringLiteral("Y");
+    for (const Caso& c :
+         {Caso{J().FtpArquivos, "ALVO.TXT", "novo\r\nDELE ALVO.TXT"},
+          Caso{J().FtpDiretorio, "ALVO", "novo\nRMD ALVO"}, Caso{J().FtpArquivos, "ALVO.TXT", nul},
+          Caso{nullptr, {}, "pasta\rDELE ALVO.TXT"}}) {
+        Caixas::Limpa();
+        if (c.lista)
+            Seleciona(c.lista, c.nome);
+        Caixas::ProximaEntrada(c.resposta);
+        Clica(c.lista ? "BtnRenomear" : "BtnCriaDir");
+        ASSERT_EQ(Caixas::Mostradas().size(), 2u);
+        EXPECT_EQ(Caixas::Mostradas()[1].texto, "Nome inválido.");
+        EXPECT_EQ(Caixas::Mostradas()[1].icone, IconeCaixa::Erro);
+    }
+
+    const std::string log = LogDesde(antes);
+    for (const char* comando : {"RNFR", "RNTO", "MKD", "DELE", "RMD"})
+        EXPECT_EQ(log.find(comando), std::string::npos) << comando << "\n" << log;
+    EXPECT_TRUE(fs::exists(Raiz() / "ALVO.TXT"));
+    EXPECT_TRUE(fs::exists(Raiz() / "ALVO"));
+    fs::remove(Raiz() / "ALVO.TXT");
+    fs::remove(Raiz() / "ALVO");
+    Atualiza();
+}
+
+TEST_F(Comandos, CreateADirectory) {
+    // No selection and no focus needed.
+    J().Arquivos->setFocus(Qt::MouseFocusReason);
+    Caixas::ProximaEntrada("  novo dir  ");
+    Clica("BtnCriaDir");
+    ASSERT_EQ(Caixas::Mostradas().size(), 1u);
+    EXPECT_EQ(Caixas::Mostradas()[0].titulo, "Criar novo diretório");
+    EXPECT_EQ(Caixas::Mostradas()[0].texto, "Informe o nome do diretório");
+    EXPECT_TRUE(fs::is_directory(Raiz() / "NOVO DIR"));
+    EXPECT_TRUE(F().Diretorios().contains("NOVO DIR"));
+    EXPECT_FALSE(J().PnlAguarde->isVisible());
+
+    // Cancel and blanks create nothing.
+    const auto antes = TamanhoLog();
+    Clica("BtnCriaDir");
+    Caixas::ProximaEntrada("   ");
+    Clica("BtnCriaDir");
+    EXPECT_EQ(LogDesde(antes).find("MKD"), std::string::npos);
+
+    fs::remove(Raiz() / "NOVO DIR");
+    Atualiza();
+}
+
+TEST_F(Comandos, ARefusedDirectoryLeavesTheListsAsTheyWere) {
+    Atualiza();
+    // Changes made on the server since the last listing stay unseen: no refresh.
+    CriaArquivo("DEPOIS.TXT");
+    const QStringList diretorios = F().Diretorios();
+    const QStringList arquivos = F().ArquivosFtp();
+    F().Servidor().Deny("MKD");
+    const auto antes = TamanhoLog();
+
+    Caixas::ProximaEntrada("RECUSADO");
+    Clica("BtnCriaDir");
+    F().Servidor().Allow("MKD");
+
+    EXPECT_EQ(Caixas::Mostradas().size(), 1u); // the input box, no error
+    EXPECT_FALSE(fs::exists(Raiz() / "RECUSADO"));
+    EXPECT_EQ(F().Diretorios(), diretorios);
+    EXPECT_EQ(F().ArquivosFtp(), arquivos);
+    EXPECT_FALSE(F().ArquivosFtp().contains("DEPOIS.TXT"));
+    const std::string log = LogDesde(antes);
+    EXPECT_EQ(log.find("LIST"), std::string::npos) << log;
+    EXPECT_EQ(log.find("MLSD"), std::string::npos) << log;
+    EXPECT_FALSE(J().PnlAguarde->isVisible());
+    EXPECT_TRUE(J().BtnCriaDir->isEnabled());
+
+    fs::remove(Raiz() / "DEPOIS.TXT");
+    Atualiza();
+}
+
+TEST_F(Comandos, RemoveADirectory) {
+    CriaPasta("VAZIA");
+    CriaPasta("CHEIA");
+    std::ofstream(Raiz() / "CHEIA" / "DENTRO.TXT") << "x";
+    Atualiza();
+
+    Seleciona(J().FtpDiretorio, "VAZIA");
+    Caixas::ProximaResposta(RespostaCaixa::Sim);
+    Clica("BtnApagaDir");
+    ASSERT_EQ(Caixas::Mostradas().size(), 1u);
+    EsperaConfirmacao(Caixas::Mostradas().front(), "Excluir diretório",
+                      "Confirma a exclusão do diretório? \r\n\r\nVAZIA");
+    EXPECT_FALSE(fs::exists(Raiz() / "VAZIA"));
+    EXPECT_FALSE(F().Diretorios().contains("VAZIA"));
+
+    // The server refuses a directory that is not empty: no message, and the
+    // refresh shows it still there.
+    Caixas::Limpa();
+    Seleciona(J().FtpDiretorio, "CHEIA");
+    Caixas::ProximaResposta(RespostaCaixa::Sim);
+    Clica("BtnApagaDir");
+    EXPECT_EQ(Caixas::Mostradas().size(), 1u);
+    EXPECT_TRUE(fs::exists(Raiz() / "CHEIA" / "DENTRO.TXT"));
+    EXPECT_TRUE(F().Diretorios().contains("CHEIA"));
+    EXPECT_FALSE(J().PnlAguarde->isVisible());
+    EXPECT_TRUE(F().Conectado());
+
+    // No and Enter keep it.
+    for (RespostaCaixa r : {RespostaCaixa::Nao, RespostaCaixa::Enter}) {
+        Seleciona(J().FtpDiretorio, "CHEIA");
+        Caixas::ProximaResposta(r);
+        Clica("BtnApagaDir");
+    }
+    EXPECT_TRUE(fs::exists(Raiz() / "CHEIA"));
+
+    fs::remove_all(Raiz() / "CHEIA");
+    Atualiza();
+}
+
+TEST_F(Comandos, InactiveButtonsEndTheirClickSilently) {
+    CriaArquivo("INATIVO.TXT");
+    Atualiza();
+    Clica("BtnDesconectar");
+    ASSERT_FALSE(F().Conectado());
+    Caixas::Limpa();
+
+    Caixas::ProximaEntrada("NOVO");
+    Caixas::ProximaResposta(RespostaCaixa::Sim);
+    for (const char* botao : {"BtnExcluir", "BtnRenomear", "BtnCriaDir", "BtnApagaDir"}) {
+        J().FtpArquivos->setFocus(Qt::MouseFocusReason);
+        Clica(botao);
+    }
+    EXPECT_TRUE(Caixas::Mostradas().empty());
+    EXPECT_TRUE(fs::exists(Raiz() / "INATIVO.TXT"));
+    fs::remove(Raiz() / "INATIVO.TXT");
+}
+
+} // namespace
+} // namespace zev::teste

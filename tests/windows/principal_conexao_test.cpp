@@ -1,0 +1,307 @@
+// The main window against a real pyftpdlib server: connecting, the company
+// folder, the listing rules, navigation and disconnecting.
+
+#include "BotaoComando.h"
+#include "Caixas.h"
+#include "ExecutorFtp.h"
+#include "FixturePrincipal.h"
+#include "FtpClient.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace zev::teste {
+namespace {
+
+namespace fs = std::filesystem;
+
+void Escreve(const fs::path& p, const std::string& texto) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << texto;
+}
+
+// Selects an entry of the remote directory list and double-clicks it as a user does.
+void AbreDiretorio(FixturePrincipal& f, const QString& nome) {
+    const auto achados = f->FtpDiretorio->findItems(nome, Qt::MatchExactly);
+    ASSERT_EQ(achados.size(), 1) << nome.toStdString();
+    f->FtpDiretorio->setCurrentItem(achados.front());
+    const QRect r = f->FtpDiretorio->visualItemRect(achados.front());
+    QTest::mouseDClick(f->FtpDiretorio->viewport(), Qt::LeftButton, {}, r.center());
+    EXPECT_TRUE(f.EsperaOcioso());
+}
+
+OpcoesPrincipal ComPontos() {
+    OpcoesPrincipal o;
+    o.servidor.listDots = true; // "." and ".." in every listing, as many servers send
+    return o;
+}
+
+TEST(PrincipalConexao, FirstActivationConnectsAndListsTheCompanyFolder) {
+    FixturePrincipal f(ComPontos());
+    EXPECT_TRUE(f.Conectado());
+    EXPECT_EQ(f.Rotulo(), "FTP:\\\\ACME");
+    EXPECT_EQ(f->DirAtual, "FTP:\\\\ACME");
+    EXPECT_EQ(f->FRaizEmpresa, "FTP:\\\\ACME");
+    // A customer never sees ".." at the company root: no way up.
+    EXPECT_EQ(f.Diretorios(), QStringList{"DOCS"});
+    EXPECT_EQ(f.ArquivosFtp(), (QStringList{"LEIAME.TXT", "NOTAS.CSV"}));
+    // The connected look: CONECTAR inactive, the rest active.
+    EXPECT_EQ(f->BtnConectar->Tag, 1);
+    for (BotaoComando* b : {f->BtnDesconectar, f->BtnTamanho, f->BtnEnviar, f->BtnBaixar})
+        EXPECT_EQ(b->Tag, 0) << b->objectName().toStdString();
+    EXPECT_FALSE(f->PnlAguarde->isVisible());
+    // Outside full-rights mode the full-rights buttons stay disabled, painted black.
+    EXPECT_FALSE(f->BtnRenomear->isEnabled());
+    EXPECT_EQ(f->BtnRenomear->CorLegenda(), 0u);
+}
+
+TEST(PrincipalConexao, ListingRulesForNamesTypesAndCase) {
+    // LIST, where links show as links (this server's MLSD reports their targets).
+    OpcoesPrincipal o = ComPontos();
+    o.servidor.noMlsd = true;
+    FixturePrincipal f(o);
+    // A file and a directory that differ only in case, a link of each kind,
+    // and lower-case names.
+    Escreve(f.PastaEmpresa() / "dados.txt", "x");
+    fs::create_directories(f.PastaEmpresa() / "Dados.TXT");
+    fs::create_directories(f.PastaEmpresa() / "fotos");
+    fs::create_symlink(f.PastaEmpresa() / "LEIAME.TXT", f.PastaEmpresa() / "LIGACAO");
+    fs::create_directory_symlink(f.PastaEmpresa() / "DOCS", f.PastaEmpresa() / "ATALHO");
+    f->BtnDesconectar->click();
+    ASSERT_TRUE(f.EsperaOcioso());
+    f->BtnConectar->click();
+    ASSERT_TRUE(f.EsperaOcioso());
+    ASSERT_TRUE(f.Conectado());
+    QStringList dirs = f.Diretorios(), arqs = f.ArquivosFtp();
+    dirs.sort();
+    arqs.sort();
+    // "." never appears; ".." not at the customer's company root.
+    EXPECT_EQ(dirs, (QStringList{"DADOS.TXT", "DOCS", "FOTOS"}));
+    EXPECT_EQ(arqs, (QStringList{"DADOS.TXT", "LEIAME.TXT", "NOTAS.CSV"}));
+    EXPECT_FALSE(f.Diretorios().contains("."));
+    EXPECT_FALSE(f.Diretorios().contains("LIGACAO"));
+    EXPECT_FALSE(f.ArquivosFtp().contains("ATALHO"));
+}
+
+TEST(PrincipalConexao, NavigationIntoASubfolderAndBack) {
+    FixturePrincipal f(ComPontos());
+    AbreDiretorio(f, "DOCS");
+    EXPECT_EQ(f.Rotulo(), "FTP:\\\\ACME\\DOCS");
+    // Below the company root ".." is offered.
+    EXPECT_EQ(f.Diretorios(), QStringList{".."});
+    EXPECT_EQ(f.ArquivosFtp(), QStringList{"MANUAL.PDF"});
+    AbreDiretorio(f, "..");
+    EXPECT_EQ(f.Rotulo(), "FTP:\\\\ACME");
+    EXPECT_EQ(f.Diretorios(), QStringList{"DOCS"});
+    EXPECT_TRUE(f.Conectado());
+}
+
+TEST(PrincipalConexao, DoubleClickWithNothingSelectedDoesNothing) {
+    FixturePrincipal f;
+    f->FtpDiretorio->clearSelection();
+    f->FtpDiretorio->setCurrentRow(-1);
+    QTest::mouseDClick(f->FtpDiretorio->viewport(), Qt::LeftButton, {},
+                       QPoint(5, f->FtpDiretorio->viewport()->height() - 5));
+    EXPECT_TRUE(f.EsperaOcioso());
+    EXPECT_EQ(f.Rotulo(), "FTP:\\\\ACME");
+    EXPECT_TRUE(Caixas::Mostradas().empty());
+}
+
+TEST(PrincipalConexao, RefusedChangeOfDirectoryLeavesListsAndLabel) {
+    FixturePrincipal f;
+    f.Servidor().Deny("CWD");
+    AbreDiretorio(f, "DOCS");
+    ASSERT_FALSE(Caixas::Mostradas().empty());
+    EXPECT_EQ(Caixas::Mostradas().back().titulo, "ZEV SISTEMAS - FTP");
+    EXPECT_EQ(f.Rotulo(), "FTP:\\\\ACME");
+    EXPECT_EQ(f.Diretorios(), QStringList{"DOCS"});
+    EXPECT_TRUE(f.Conectado());
+}
+
+TEST(PrincipalConexao, FullRightsModeStartsAtTheServerRootWithoutDotDot) {
+    OpcoesPrincipal o = ComPontos();
+    o.modoInterno = true;
+    FixturePrincipal f(o);
+    EXPECT_TRUE(f->FModoInterno);
+    EXPECT_EQ(f.Rotulo(), "FTP:\\\\");
+    QStringList dirs = f.Diretorios();
+    dirs.sort();
+    EXPECT_EQ(dirs, (QStringList{"ACME", "OUTRA"}));
+    EXPECT_EQ(f.ArquivosFtp(), QStringList{"RAIZ.TXT"});
+    // Full-rights buttons enabled after the overlay.
+    EXPECT_TRUE(f->BtnRenomear->isEnabled());
+    EXPECT_TRUE(f->BtnExcluir->isEnabled());
+    // In the company folder full-rights mode shows the way up.
+    AbreDiretorio(f, "ACME");
+    EXPECT_EQ(f.Rotulo(), "FTP:\\\\ACME");
+    EXPECT_TRUE(f.Diretorios().contains(".."));
+    AbreDiretorio(f, "..");
+    EXPECT_EQ(f.Rotulo(), "FTP:\\\\");
+}
+
+TEST(PrincipalConexao, RefusedLoginLeavesConectarActiveAndASecondTryWorks) {
+    OpcoesPrincipal o;
+    o.servidor.deny = {"PASS"};
+    FixturePrincipal f(o);
+    EXPECT_EQ(f.Rotulo(), "DESCONECTADO");
+    EXPECT_FALSE(f.Conectado());
+    EXPECT_EQ(f->BtnConectar->Tag, 0);
+    EXPECT_EQ(f->BtnDesconectar->Tag, 1);
+    EXPECT_TRUE(f.Diretorios().isEmpty());
+    EXPECT_TRUE(Caixas::Mostradas().empty()); // a failed connection shows no message
+    f.Servidor().Allow("PASS");
+    f.Clica("BtnConectar");
+    ASSERT_TRUE(f.EsperaOcioso());
+    EXPECT_TRUE(f.Conectado());
+    EXPECT_EQ(f.Rotulo(), "FTP:\\\\ACME");
+}
+
+TEST(PrincipalConexao, MissingCompanyFolderDeletesTheCompanyFileAndEndsTheRun) {
+    OpcoesPrincipal o;
+    o.semPastaEmpresa = true;
+    FixturePrincipal f(o);
+    EXPECT_TRUE(f.EsperaAte([&] { return !f->isVisible(); }));
+    EXPECT_FALSE(fs::exists(f.ArquivoEmpresa()));
+    ASSERT_EQ(Caixas::Mostradas().size(), 1u);
+    EXPECT_EQ(Caixas::Mostradas()[0].texto, "Empresa não encontrada no servidor ftp.");
+    EXPECT_EQ(Caixas::Mostradas()[0].titulo, "ZEV SISTEMAS");
+    EXPECT_EQ(f.Rotulo(), "DESCONECTADO");
+    EXPECT_TRUE(f->Encerrado());
+    EXPECT_FALSE(f.Conectado());
+}
+
+TEST(PrincipalConexao, ConnectionLostAtTheCompanyFolderKeepsTheCompanyFile) {
+    OpcoesPrincipal o;
+    o.servidor.dieOn = {"CWD"};
+    FixturePrincipal f(o);
+    EXPECT_TRUE(fs::exists(f.ArquivoEmpresa()));
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_FALSE(f->Encerrado());
+    EXPECT_EQ(f.Rotulo(), "DESCONECTADO");
+    EXPECT_FALSE(f.Conectado());
+    EXPECT_TRUE(Caixas::Mostradas().empty());
+    f.Servidor().LiveOn("CWD");
+    f.Clica("BtnConectar");
+    ASSERT_TRUE(f.EsperaOcioso());
+    EXPECT_TRUE(f.Conectado());
+}
+
+TEST(PrincipalConexao, DisconnectAndCloseSayGoodbye) {
+    OpcoesPrincipal o;
+    o.servidor.logEveryCommand = true;
+    FixturePrincipal f(o);
+    f.Clica("BtnDesconectar");
+    ASSERT_TRUE(f.EsperaOcioso());
+    EXPECT_EQ(f.Rotulo(), "DESCONECTADO");
+    EXPECT_FALSE(f.Conectado());
+    EXPECT_TRUE(f.Diretorios().isEmpty());
+    EXPECT_TRUE(f.ArquivosFtp().isEmpty());
+    // The session ended from the client's side.
+    EXPECT_FALSE(f->ftp->Connected());
+    EXPECT_TRUE(f.EsperaAte([&] {
+        const std::string log = f.Servidor().Log();
+        const auto quit = log.find("QUIT");
+        return quit != std::string::npos &&
+               log.find("FTP session closed", quit) != std::string::npos;
+    }));
+    // Connected again, then closed: the close says goodbye too.
+    f.Clica("BtnConectar");
+    ASSERT_TRUE(f.EsperaOcioso());
+    ASSERT_TRUE(f.Conectado());
+    const std::size_t antes = f.Servidor().Log().size();
+    f->close();
+    EXPECT_TRUE(
+        f.EsperaAte([&] { return f.Servidor().Log().find("QUIT", antes) != std::string::npos; }));
+    EXPECT_EQ(f.Rotulo(), "DESCONECTADO");
+}
+
+TEST(PrincipalConexao, ServerDyingDuringARefreshLeavesAWindowToReconnectFrom) {
+    FixturePrincipal f;
+    f.Servidor().DieOn("MLSD");
+    f.Servidor().DieOn("LIST");
+    AbreDiretorio(f, "DOCS");
+    ASSERT_FALSE(Caixas::Mostradas().empty());
+    EXPECT_EQ(Caixas::Mostradas().back().titulo, "ZEV SISTEMAS");
+    EXPECT_FALSE(f->PnlAguarde->isVisible());
+    EXPECT_TRUE(f->BtnConectar->isEnabled());
+    EXPECT_EQ(f.Rotulo(), "DESCONECTADO");
+    EXPECT_FALSE(f.Conectado());
+    f.Servidor().LiveOn("MLSD");
+    f.Servidor().LiveOn("LIST");
+    f.Clica("BtnConectar");
+    ASSERT_TRUE(f.EsperaOcioso());
+    EXPECT_TRUE(f.Conectado());
+    EXPECT_EQ(f.Rotulo(), "FTP:\\\\ACME");
+}
+
+TEST(PrincipalConexao, Panel1DoubleClickShowsTheRawPath) {
+    FixturePrincipal f;
+    QTest::mouseDClick(f->Panel1, Qt::LeftButton, {}, QPoint(3, f->Panel1->height() - 3));
+    ASSERT_EQ(Caixas::Mostradas().size(), 1u);
+    EXPECT_EQ(Caixas::Mostradas()[0].texto, "/ACME");
+    EXPECT_EQ(Caixas::Mostradas()[0].titulo, "ZEV SISTEMAS - FTP");
+    EXPECT_EQ(Caixas::Mostradas()[0].icone, IconeCaixa::Nenhum);
+}
+
+// A listener that accepts connections (the kernel does) and never greets: the
+// client's first call hangs until it is cancelled.
+class Mudo {
+public:
+    Mudo() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = 0;
+        EXPECT_EQ(::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        EXPECT_EQ(::listen(fd_, 4), 0);
+        socklen_t n = sizeof a;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &n);
+        porta_ = ntohs(a.sin_port);
+    }
+    ~Mudo() { ::close(fd_); }
+    std::uint16_t Porta() const { return porta_; }
+
+private:
+    int fd_ = -1;
+    std::uint16_t porta_ = 0;
+};
+
+TEST(PrincipalConexao, ClosingDuringACallDoesNotHang) {
+    OpcoesPrincipal o;
+    o.ativar = false;
+    FixturePrincipal f(o);
+    Mudo mudo;
+    f->ftp->Settings().port = mudo.Porta();
+    f->show();
+    // Close as soon as the connection's first call is under way.
+    QTimer relogio;
+    relogio.setInterval(0);
+    QObject::connect(&relogio, &QTimer::timeout, [&] {
+        if (f->executor->Ocupado()) {
+            relogio.stop();
+            f->close();
+        }
+    });
+    relogio.start();
+    f->BtnConectarClick();
+    EXPECT_FALSE(f->isVisible());
+    EXPECT_FALSE(f->executor->Ocupado());
+    EXPECT_FALSE(f.Conectado());
+    EXPECT_EQ(f.Rotulo(), "DESCONECTADO");
+}
+
+} // namespace
+} // namespace zev::teste
