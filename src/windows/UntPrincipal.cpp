@@ -204,6 +204,9 @@ void TFrmPrincipal::MontaTela() {
     BtnOkTamanho->setObjectName(QStringLiteral("BtnOkTamanho"));
     BtnOkTamanho->setGeometry(104, 158, 90, 30);
     BtnOkTamanho->setProperty("Tag", 0);
+    // Enter presses the focused OK as it does any focused button; outside a
+    // dialog Qt leaves that to the space bar alone.
+    BtnOkTamanho->setAutoDefault(true);
     PnlArquivo->hide();
 
     // --- command buttons: two columns, five rows -------------------------------------

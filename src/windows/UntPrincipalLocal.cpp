@@ -65,7 +65,9 @@ void TFrmPrincipal::PreencheUnidades() {
         junta(ComoRaiz(FUnidade));
     junta(QStringLiteral("/"));
     for (const QStorageInfo& v : QStorageInfo::mountedVolumes())
-        if (v.isValid() && v.isReady() && !VolumeDeSistema(v))
+        // A single file mounted over another (containers do that to
+        // /etc/hosts) is no drive to open.
+        if (v.isValid() && v.isReady() && !VolumeDeSistema(v) && QFileInfo(v.rootPath()).isDir())
             junta(ComoRaiz(v.rootPath()));
     ComboLetra->clear();
     ComboLetra->addItems(entradas);

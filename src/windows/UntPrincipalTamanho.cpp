@@ -4,6 +4,7 @@
 #include "UntPrincipal.h"
 
 #include "BotaoComando.h"
+#include "ExecutorFtp.h"
 #include "FtpClient.h"
 #include "Funcoes.h"
 #include "ListaArquivos.h"
@@ -42,6 +43,11 @@ void TFrmPrincipal::BtnTamanhoClick() {
         return;
 
     if (FtpArquivos->hasFocus()) {
+        // SIZE and the change of directory run without the overlay, so TAMANHO
+        // can be pressed while one of them waits on the server: the client is
+        // busy then, and the press is left alone.
+        if (executor->Ocupado())
+            return;
         const auto selecionados = FtpArquivos->selectedItems();
         if (selecionados.isEmpty())
             return;

@@ -1,0 +1,355 @@
+// The local pane of the main window: the start folder, the drive selector with
+// its desktop entry and its way back after a drive that cannot be opened, the
+// directory list feeding the file list. The drive root is the fake platform's
+// temporary folder; the user's own folders are never touched.
+
+#include "Caixas.h"
+#include "FixturePrincipal.h"
+#include "ListaArquivos.h"
+#include "ListaDiretorios.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace zev::teste {
+namespace {
+
+namespace fs = std::filesystem;
+
+const QString kUnidadeInvalida = QStringLiteral("Unidade inválida.");
+
+QString Q(const fs::path& p) {
+    return QString::fromStdString(p.string());
+}
+
+void Escreve(const fs::path& p, const std::string& texto = "x") {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << texto;
+}
+
+// The folder both lists show; they must agree.
+QString PastaMostrada(TFrmPrincipal& j) {
+    EXPECT_EQ(j.Diretorios->Diretorio(), j.Arquivos->Pasta());
+    return j.Arquivos->Pasta();
+}
+
+void EsperaSoUnidadeInvalida() {
+    ASSERT_EQ(Caixas::Mostradas().size(), 1u);
+    const CaixaMostrada& c = Caixas::Mostradas().front();
+    EXPECT_EQ(c.titulo, "ZEV SISTEMAS");
+    EXPECT_EQ(c.texto, kUnidadeInvalida);
+    EXPECT_EQ(c.icone, IconeCaixa::Erro);
+    EXPECT_EQ(c.botoes, BotoesCaixa::Ok);
+}
+
+// Puts a folder in place or moves it aside (under the name plus ".X").
+void PoeOuTira(const fs::path& pasta, bool presente) {
+    fs::path fora = pasta;
+    fora += ".X";
+    if (presente && !fs::exists(pasta))
+        fs::rename(fora, pasta);
+    else if (!presente && fs::exists(pasta))
+        fs::rename(pasta, fora);
+}
+
+// The start folder as the window's creation sets it, for a customer and for the
+// firm's staff, and the same rule run again over other folder layouts.
+TEST(LocalInicio, StartFolderOfACustomer) {
+    FixturePrincipal f;
+    const fs::path raiz = f.RaizUnidade();
+    const QString raizTexto = Q(raiz) + '/';
+    // The company file's folder exists on every installation that got this far.
+    EXPECT_EQ(PastaMostrada(f.Janela()), Q(raiz / "ZEVDADOS"));
+    EXPECT_TRUE(f.Itens(f->Arquivos).contains("FTP.ZEV"));
+    EXPECT_EQ(f->ComboLetra->currentIndex(), 1);
+    EXPECT_EQ(f->ComboLetra->currentText(), raizTexto);
+    EXPECT_EQ(f->ComboLetra->property("Tag").toInt(), 0); // guard lowered
+    EXPECT_TRUE(Caixas::Mostradas().empty());             // the program's own change is silent
+
+    // The rule again over other layouts: a staff folder "FTP" on the drive only
+    // counts in full-rights mode, and the company file's folder only outside it.
+    struct Caso {
+        bool modoInterno;
+        bool zevdados;
+        bool ftp;
+        fs::path esperada;
+    };
+    const Caso casos[] = {
+        {false, false, false, raiz},
+        {false, false, true, raiz},
+        {false, true, true, raiz / "ZEVDADOS"},
+        {true, true, false, raiz},
+        {true, true, true, raiz / "FTP"},
+        {true, false, true, raiz / "FTP"},
+    };
+    Escreve(raiz / "FTP" / "EQUIPE.TXT");
+    Escreve(raiz / "RAIZ.TXT");
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(testing::Message() << "interno " << c.modoInterno << " zevdados " << c.zevdados
+                                        << " ftp " << c.ftp);
+        PoeOuTira(raiz / "ZEVDADOS", c.zevdados);
+        PoeOuTira(raiz / "FTP", c.ftp);
+        f->FModoInterno = c.modoInterno;
+        // Start from somewhere else, and watch for boxes.
+        f->Diretorios->setDiretorio(QStringLiteral("/"));
+        Caixas::Limpa();
+        f->IniciaPainelLocal();
+        EXPECT_EQ(PastaMostrada(f.Janela()), Q(c.esperada));
+        EXPECT_EQ(f->ComboLetra->currentText(), raizTexto);
+        EXPECT_EQ(f->ComboLetra->property("Tag").toInt(), 0);
+        EXPECT_TRUE(Caixas::Mostradas().empty());
+    }
+    f->FModoInterno = false;
+}
+
+TEST(LocalInicio, StartFolderInFullRightsModeIsTheDriveRoot) {
+    OpcoesPrincipal o;
+    o.modoInterno = true;
+    FixturePrincipal f(o);
+    // The company file's folder is there, but the staff start on the drive root.
+    ASSERT_TRUE(fs::is_directory(f.RaizUnidade() / "ZEVDADOS"));
+    EXPECT_EQ(PastaMostrada(f.Janela()), Q(f.RaizUnidade()));
+    EXPECT_EQ(f->ComboLetra->currentText(), Q(f.RaizUnidade()) + '/');
+    EXPECT_TRUE(Caixas::Mostradas().empty());
+}
+
+// One window for the rest: none of it needs the server.
+class Local : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { f_ = new FixturePrincipal(); }
+    static void TearDownTestSuite() {
+        delete f_;
+        f_ = nullptr;
+    }
+
+    void SetUp() override {
+        ASSERT_NE(f_, nullptr);
+        ASSERT_TRUE(f_->JanelaExiste());
+        J().FModoInterno = false;
+        // The selector must not keep the focus from the test before: its
+        // arrival is what remembers the entry to go back to.
+        J().Diretorios->setFocus(Qt::OtherFocusReason);
+        J().IniciaPainelLocal(); // back to the start folder and the full entry list
+        ASSERT_EQ(J().ComboLetra->currentIndex(), 1);
+        Caixas::Limpa();
+    }
+
+    TFrmPrincipal& J() { return f_->Janela(); }
+    fs::path Raiz() { return f_->RaizUnidade(); }
+    QString RaizTexto() { return Q(Raiz()) + '/'; }
+
+    // The selector gets the focus as a click gives it.
+    void FocaSeletor() {
+        J().ComboLetra->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(J().ComboLetra->hasFocus());
+    }
+    void Tecla(Qt::Key k, Qt::KeyboardModifiers m = {}) {
+        QTest::keyClick(J().ComboLetra, k, m);
+        QCoreApplication::processEvents();
+    }
+    // An entry for a volume that is gone by the time it is chosen.
+    int EntradaSumida() {
+        const fs::path sumida = Raiz() / "SUMIDA";
+        fs::create_directories(sumida);
+        J().GuardaLetra(true);
+        J().ComboLetra->addItem(Q(sumida) + '/');
+        J().GuardaLetra(false);
+        fs::remove(sumida);
+        return J().ComboLetra->count() - 1;
+    }
+
+    static FixturePrincipal* f_;
+};
+
+FixturePrincipal* Local::f_ = nullptr;
+
+TEST_F(Local, EntriesAreTheDesktopTheDriveRootTheSystemRootAndMountedFolders) {
+    const QStringList itens = [&] {
+        QStringList r;
+        for (int i = 0; i < J().ComboLetra->count(); ++i)
+            r << J().ComboLetra->itemText(i);
+        return r;
+    }();
+    ASSERT_GE(itens.size(), 3);
+    EXPECT_EQ(itens[0], "DESKTOP");
+    EXPECT_EQ(itens[1], RaizTexto());
+    EXPECT_EQ(itens[2], "/");
+    for (int i = 1; i < itens.size(); ++i) {
+        const QString& e = itens[i];
+        SCOPED_TRACE(e.toStdString());
+        EXPECT_TRUE(e.endsWith('/'));
+        EXPECT_EQ(itens.count(e), 1);
+        // Every entry is a folder that opens: no kernel file systems, no single
+        // files mounted over others.
+        EXPECT_TRUE(QFileInfo(e).isDir());
+        for (const char* sistema : {"/proc", "/sys", "/dev", "/run"})
+            EXPECT_FALSE(e.startsWith(QLatin1String(sistema) + '/'));
+    }
+
+    // The entry index of a root: exact text only, anything else the first drive.
+    EXPECT_EQ(J().VoltaLetra(RaizTexto()), 1);
+    EXPECT_EQ(J().VoltaLetra(QStringLiteral("/")), 2);
+    for (const QString& outra : {QStringLiteral("DESKTOP"), QString(), Q(Raiz()),
+                                 RaizTexto().toUpper(), QStringLiteral("Z:\\")})
+        EXPECT_EQ(J().VoltaLetra(outra), 1) << outra.toStdString();
+}
+
+TEST_F(Local, TypedCharactersAreDroppedAndEnterMovesToTheDirectoryList) {
+    FocaSeletor();
+    const QString antes = PastaMostrada(J());
+    // Without the filter a letter would jump to the entry it starts ("D" to
+    // DESKTOP, "/" to the system root) and the space would open the list.
+    for (const char* texto : {"d", "D", "/", " ", "1", "desktop"}) {
+        QTest::keyClicks(J().ComboLetra, QString::fromLatin1(texto));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(J().ComboLetra->currentIndex(), 1) << texto;
+    }
+    EXPECT_EQ(PastaMostrada(J()), antes);
+    EXPECT_TRUE(Caixas::Mostradas().empty());
+    EXPECT_TRUE(J().ComboLetra->hasFocus());
+
+    for (Qt::Key k : {Qt::Key_Return, Qt::Key_Enter}) {
+        FocaSeletor();
+        Tecla(k);
+        EXPECT_TRUE(J().Diretorios->hasFocus()) << k;
+        EXPECT_EQ(J().ComboLetra->currentIndex(), 1);
+    }
+    EXPECT_EQ(PastaMostrada(J()), antes);
+    EXPECT_TRUE(Caixas::Mostradas().empty());
+}
+
+TEST_F(Local, AChosenEntryOpensAndOneThatCannotBeOpenedGoesBack) {
+    const int sumida = EntradaSumida();
+    FocaSeletor(); // remembers entry 1
+
+    // The arrow keys choose entries: the system root opens in both lists.
+    Tecla(Qt::Key_Down);
+    ASSERT_EQ(J().ComboLetra->currentIndex(), 2);
+    EXPECT_EQ(PastaMostrada(J()), "/");
+    EXPECT_TRUE(Caixas::Mostradas().empty());
+
+    // A second change, still in the selector, to an entry that cannot be
+    // opened: the error, and back to the entry held before the first change;
+    // the lists stay on the first change's folder. Going back is silent.
+    Tecla(Qt::Key_End);
+    ASSERT_EQ(sumida, J().ComboLetra->count() - 1);
+    EsperaSoUnidadeInvalida();
+    EXPECT_EQ(J().ComboLetra->currentIndex(), 1);
+    EXPECT_EQ(J().ComboLetra->currentText(), RaizTexto());
+    EXPECT_EQ(PastaMostrada(J()), "/");
+    EXPECT_EQ(J().ComboLetra->property("Tag").toInt(), 0);
+
+    // Leaving and coming back remembers the new entry: a failure now returns to it.
+    J().Diretorios->setFocus(Qt::MouseFocusReason);
+    Caixas::Limpa();
+    J().ComboLetra->setCurrentIndex(2);
+    FocaSeletor();
+    J().ComboLetra->setCurrentIndex(sumida);
+    EsperaSoUnidadeInvalida();
+    EXPECT_EQ(J().ComboLetra->currentIndex(), 2);
+
+    // No entry at all counts as a drive that cannot be opened.
+    Caixas::Limpa();
+    J().ComboLetra->setCurrentIndex(-1);
+    EsperaSoUnidadeInvalida();
+    EXPECT_EQ(J().ComboLetra->currentIndex(), 2);
+    EXPECT_EQ(PastaMostrada(J()), "/");
+
+    // The drive entry opens the drive root, not the start folder below it.
+    Caixas::Limpa();
+    Tecla(Qt::Key_Up);
+    EXPECT_EQ(J().ComboLetra->currentIndex(), 1);
+    EXPECT_EQ(PastaMostrada(J()), Q(Raiz()));
+    EXPECT_TRUE(Caixas::Mostradas().empty());
+}
+
+TEST_F(Local, TheDesktopEntryOpensTheUsersDesktop) {
+    const QString desktop = QString::fromStdString(f_->Plataforma().CriaDesktop());
+    Escreve(fs::path(desktop.toStdString()) / "ATALHO.LNK");
+    FocaSeletor();
+    Tecla(Qt::Key_Home);
+    ASSERT_EQ(J().ComboLetra->currentIndex(), 0);
+    EXPECT_EQ(PastaMostrada(J()), desktop);
+    EXPECT_EQ(f_->Itens(J().Arquivos), QStringList{"ATALHO.LNK"});
+    EXPECT_TRUE(Caixas::Mostradas().empty());
+
+    // The drive entry afterwards shows the drive root.
+    Tecla(Qt::Key_Down);
+    EXPECT_EQ(PastaMostrada(J()), Q(Raiz()));
+
+    // A user without a desktop folder: the desktop entry is a drive that
+    // cannot be opened.
+    f_->Plataforma().DefinePastaDesktop({});
+    FocaSeletor();
+    Tecla(Qt::Key_Home);
+    EsperaSoUnidadeInvalida();
+    EXPECT_EQ(J().ComboLetra->currentIndex(), 1);
+    EXPECT_EQ(PastaMostrada(J()), Q(Raiz()));
+}
+
+TEST_F(Local, TheFileListFollowsTheDirectoryList) {
+    Escreve(Raiz() / "PASTA" / "B.TXT");
+    Escreve(Raiz() / "PASTA" / "a.txt");
+    Escreve(Raiz() / "PASTA" / "SUB" / "DENTRO.TXT");
+    Escreve(Raiz() / "NA RAIZ.TXT");
+    J().Diretorios->setDiretorio(Q(Raiz()));
+    EXPECT_EQ(J().Arquivos->Pasta(), Q(Raiz()));
+
+    // A double-click on a subfolder opens it; the files follow, folders not listed.
+    const auto achados = J().Diretorios->findItems("PASTA", Qt::MatchEndsWith);
+    ASSERT_EQ(achados.size(), 1);
+    const QRect r = J().Diretorios->visualItemRect(achados.front());
+    // As the system sends a double-click: a click, then the second press.
+    QTest::mouseClick(J().Diretorios->viewport(), Qt::LeftButton, {}, r.center());
+    QTest::mouseDClick(J().Diretorios->viewport(), Qt::LeftButton, {}, r.center());
+    EXPECT_EQ(PastaMostrada(J()), Q(Raiz() / "PASTA"));
+    EXPECT_EQ(f_->Itens(J().Arquivos), (QStringList{"a.txt", "B.TXT"}));
+
+    // Enter on an entry of the path above goes back up.
+    J().Diretorios->setFocus(Qt::MouseFocusReason);
+    const auto acima =
+        J().Diretorios->findItems(QFileInfo(Q(Raiz())).fileName(), Qt::MatchEndsWith);
+    ASSERT_EQ(acima.size(), 1);
+    J().Diretorios->setCurrentItem(acima.front());
+    QTest::keyClick(J().Diretorios, Qt::Key_Return);
+    EXPECT_EQ(PastaMostrada(J()), Q(Raiz()));
+    EXPECT_TRUE(f_->Itens(J().Arquivos).contains("NA RAIZ.TXT"));
+    EXPECT_TRUE(Caixas::Mostradas().empty());
+    fs::remove_all(Raiz() / "PASTA");
+    fs::remove(Raiz() / "NA RAIZ.TXT");
+}
+
+TEST_F(Local, SeveralFilesCanBeSelected) {
+    for (const char* n : {"UM.TXT", "DOIS.TXT", "TRES.TXT", "QUATRO.TXT"})
+        Escreve(Raiz() / "VARIOS" / n);
+    J().Diretorios->setDiretorio(Q(Raiz() / "VARIOS"));
+    ListaArquivos* a = J().Arquivos;
+    ASSERT_EQ(a->count(), 4);
+    auto clica = [a](int linha, Qt::KeyboardModifiers m = {}) {
+        QTest::mouseClick(a->viewport(), Qt::LeftButton, m,
+                          a->visualItemRect(a->item(linha)).center());
+    };
+    clica(0);
+    clica(2, Qt::ControlModifier);
+    EXPECT_EQ(a->selectedItems().size(), 2);
+    EXPECT_EQ(a->CaminhoSelecionado(), Q(Raiz() / "VARIOS" / a->item(2)->text().toStdString()));
+    clica(3, Qt::ShiftModifier);
+    EXPECT_EQ(a->selectedItems().size(), 3);
+    // The current entry taken out of the selection gives no path.
+    clica(3, Qt::ControlModifier);
+    EXPECT_EQ(a->currentRow(), 3);
+    EXPECT_TRUE(a->CaminhoSelecionado().isEmpty());
+    fs::remove_all(Raiz() / "VARIOS");
+}
+
+} // namespace
+} // namespace zev::teste
