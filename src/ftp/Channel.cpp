@@ -54,6 +54,15 @@ void Channel::TuneForControl() {
 void Channel::TuneForData() {
     asio::error_code ignored;
     socket_.set_option(asio::ip::tcp::no_delay(true), ignored);
+#ifdef TCP_NOTSENT_LOWAT
+    // Uploads: the kernel holds at most this much written but not yet sent. Each
+    // write then goes out at once on our own time, instead of megabytes waiting
+    // in the queue and being pushed out on the receiver's time as its window
+    // opens. The data in flight is not limited by it.
+    constexpr int kUnsentLimit = 128 << 10;
+    using UnsentLimit = asio::detail::socket_option::integer<IPPROTO_TCP, TCP_NOTSENT_LOWAT>;
+    socket_.set_option(UnsentLimit(kUnsentLimit), ignored);
+#endif
 }
 
 void Channel::StartTls(asio::ssl::context& context, const std::string& host, SSL_SESSION* reuse) {
@@ -162,18 +171,6 @@ void Channel::WaitReadable() {
     Outcome out;
     reactor_.NoteProgress();
     socket_.async_wait(asio::ip::tcp::socket::wait_read, [&out](const asio::error_code& ec) {
-        out.error = ec;
-        out.done = true;
-    });
-    reactor_.Await(out.done, [this] { CloseSocket(); });
-    if (out.error)
-        throw FtpError(FtpError::Kind::Connection, "connection broken: " + out.error.message());
-}
-
-void Channel::WaitWritable() {
-    Outcome out;
-    reactor_.NoteProgress();
-    socket_.async_wait(asio::ip::tcp::socket::wait_write, [&out](const asio::error_code& ec) {
         out.error = ec;
         out.done = true;
     });

@@ -47,7 +47,6 @@ public:
     // Waits until the stream has data or has ended (for callers that read the
     // socket themselves).
     void WaitReadable();
-    void WaitWritable();
     // The socket itself, in non-blocking mode; only without TLS.
     int NativeHandle();
     void Close() noexcept;
