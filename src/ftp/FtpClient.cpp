@@ -14,7 +14,12 @@
 #include <algorithm>
 #include <chrono>
 #include <initializer_list>
+#include <iterator>
 #include <optional>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 namespace zev::ftp {
 namespace {
@@ -49,6 +54,38 @@ bool SessionSurvives(Kind kind) {
 
 bool HasFeature(const std::vector<std::string>& features, std::string_view name) {
     return std::find(features.begin(), features.end(), name) != features.end();
+}
+
+// Maps in the memory of `count` entries from `first` with one system call, where
+// writing them would take a page fault every 4 KiB: on a virtual machine those
+// faults cost more than parsing the lines (100,000 entries fill about 7 MB).
+void Prefault([[maybe_unused]] ListEntry* first, [[maybe_unused]] std::size_t count) {
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    constexpr std::uintptr_t kPage = 4096;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(first) + kPage - 1) & ~(kPage - 1);
+    const auto end = reinterpret_cast<std::uintptr_t>(first + count) & ~(kPage - 1);
+    if (end > begin) // older kernels refuse it: the faults happen as before
+        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#endif
+}
+
+// Room for `more` entries at the end of `entries`, in memory already mapped in.
+// Grows by doubling, as push_back would.
+void MakeRoom(std::vector<ListEntry>& entries, std::size_t more) {
+    const std::size_t needed = entries.size() + more;
+    if (needed <= entries.capacity()) {
+        Prefault(entries.data() + entries.size(), more);
+        return;
+    }
+    std::vector<ListEntry> bigger;
+    bigger.reserve(std::max(needed, 2 * entries.capacity()));
+    Prefault(bigger.data(), needed);
+    std::move(entries.begin(), entries.end(), std::back_inserter(bigger));
+    entries.swap(bigger);
+}
+
+std::size_t LineCount(std::string_view text) {
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
 }
 
 } // namespace
@@ -364,36 +401,45 @@ void FtpClient::Impl::Recover(Channel& data, const FtpError& failure) {
     }
 }
 
-// Listings are parsed while they arrive: a long listing costs the time the server
-// takes to produce it and little more.
+// Listings are parsed while they arrive, straight from the receive block: a long
+// listing costs the time the server takes to produce it and little more. Only a
+// line cut between two reads is copied aside.
 std::vector<ListEntry> FtpClient::Impl::FetchListing(const std::string& command, bool machine) {
     auto data = StartTransfer(command);
+    const DateTime now = CurrentUtc();
     std::vector<ListEntry> entries;
-    std::string pending;
-    auto parse = [&](std::string_view lines) {
-        auto parsed = ParseListing(lines, machine);
-        entries.insert(entries.end(), std::make_move_iterator(parsed.begin()),
-                       std::make_move_iterator(parsed.end()));
-    };
+    std::string partial;
     try {
         block.resize(kBlockSize);
         for (;;) {
             const std::size_t n = data->ReadSome(block.data(), block.size());
             if (n == 0)
                 break;
-            pending.append(block.data(), n);
-            const auto lastLine = pending.rfind('\n');
-            if (lastLine != std::string::npos) {
-                parse(std::string_view(pending).substr(0, lastLine + 1));
-                pending.erase(0, lastLine + 1);
+            std::string_view piece(block.data(), n);
+            if (!partial.empty()) {
+                const auto lineEnd = piece.find('\n');
+                if (lineEnd == std::string_view::npos) {
+                    partial.append(piece);
+                    continue;
+                }
+                partial.append(piece.substr(0, lineEnd + 1));
+                MakeRoom(entries, 1);
+                AppendListing(partial, machine, now, entries);
+                partial.clear();
+                piece.remove_prefix(lineEnd + 1);
             }
+            const auto lastLine = piece.rfind('\n');
+            const std::size_t whole = lastLine == std::string_view::npos ? 0 : lastLine + 1;
+            MakeRoom(entries, LineCount(piece.substr(0, whole)));
+            AppendListing(piece.substr(0, whole), machine, now, entries);
+            partial.assign(piece.substr(whole));
         }
     } catch (const FtpError& e) {
         Recover(*data, e);
         throw;
     }
     FinishTransfer(*data);
-    parse(pending);
+    AppendListing(partial, machine, now, entries);
     return entries;
 }
 

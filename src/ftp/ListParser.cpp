@@ -96,25 +96,33 @@ struct Token {
     std::size_t end = 0;
 };
 
-// The first `count` blank-separated words of a line, with their places.
-std::vector<Token> Words(std::string_view line, std::size_t count) {
-    std::vector<Token> words;
-    std::size_t pos = 0;
-    while (words.size() < count) {
-        while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t')) {
-            ++pos;
+// The first few blank-separated words of a line, with their places. Kept on the
+// stack: a long listing parses without an allocation per line.
+struct Words {
+    static constexpr std::size_t kMax = 10;
+    std::array<Token, kMax> items;
+    std::size_t count = 0;
+
+    Words(std::string_view line, std::size_t wanted) {
+        std::size_t pos = 0;
+        while (count < wanted && count < kMax) {
+            while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t')) {
+                ++pos;
+            }
+            if (pos >= line.size()) {
+                break;
+            }
+            const std::size_t begin = pos;
+            while (pos < line.size() && line[pos] != ' ' && line[pos] != '\t') {
+                ++pos;
+            }
+            items[count++] = {line.substr(begin, pos - begin), begin, pos};
         }
-        if (pos >= line.size()) {
-            break;
-        }
-        const std::size_t begin = pos;
-        while (pos < line.size() && line[pos] != ' ' && line[pos] != '\t') {
-            ++pos;
-        }
-        words.push_back({line.substr(begin, pos - begin), begin, pos});
     }
-    return words;
-}
+    std::size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    const Token& operator[](std::size_t i) const { return items[i]; }
+};
 
 constexpr std::array<std::string_view, 12> kMonths{"jan", "feb", "mar", "apr", "may", "jun",
                                                    "jul", "aug", "sep", "oct", "nov", "dec"};
@@ -174,7 +182,7 @@ bool IsModeWord(std::string_view w) {
 
 std::optional<ListEntry> ParseUnixLine(std::string_view line, const DateTime& now) {
     // mode, links, owner, [group,] size, month, day, time-or-year: the name follows.
-    const std::vector<Token> w = Words(line, 10);
+    const Words w(line, 10);
     if (w.empty() || !IsModeWord(w[0].text)) {
         return std::nullopt;
     }
@@ -300,7 +308,7 @@ bool ParseWindowsTime(std::string_view s, std::string_view next, DateTime& d, bo
 }
 
 std::optional<ListEntry> ParseWindowsLine(std::string_view line) {
-    const std::vector<Token> w = Words(line, 5);
+    const Words w(line, 5);
     if (w.size() < 4) {
         return std::nullopt;
     }
@@ -443,8 +451,8 @@ std::optional<ListEntry> ParseListLine(std::string_view line) {
     return ParseListLine(line, CurrentUtc());
 }
 
-std::vector<ListEntry> ParseListing(std::string_view data, bool mlsd, const DateTime& now) {
-    std::vector<ListEntry> entries;
+void AppendListing(std::string_view data, bool mlsd, const DateTime& now,
+                   std::vector<ListEntry>& entries) {
     try {
         std::size_t pos = 0;
         while (pos < data.size()) {
@@ -462,6 +470,11 @@ std::vector<ListEntry> ParseListing(std::string_view data, bool mlsd, const Date
     } catch (const std::exception&) {
         // Only allocation can fail here; keep what was read.
     }
+}
+
+std::vector<ListEntry> ParseListing(std::string_view data, bool mlsd, const DateTime& now) {
+    std::vector<ListEntry> entries;
+    AppendListing(data, mlsd, now, entries);
     return entries;
 }
 

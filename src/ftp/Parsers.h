@@ -81,5 +81,9 @@ std::optional<ListEntry> ParseListLine(std::string_view line); // now = CurrentU
 // Never throws.
 std::vector<ListEntry> ParseListing(std::string_view data, bool mlsd, const DateTime& now);
 std::vector<ListEntry> ParseListing(std::string_view data, bool mlsd);
+// The same, adding the entries at the end of `entries` (a listing that arrives in
+// pieces). Never throws.
+void AppendListing(std::string_view data, bool mlsd, const DateTime& now,
+                   std::vector<ListEntry>& entries);
 
 } // namespace zev::ftp

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -143,6 +145,56 @@ TEST_F(FakeServerClient, PasvAddressIsIgnoredAndPasvRemembered) {
     const auto commands = server.Commands();
     EXPECT_EQ(std::count(commands.begin(), commands.end(), "EPSV"), 1);
     EXPECT_EQ(std::count(commands.begin(), commands.end(), "PASV"), 2);
+}
+
+// The client parses a listing while it arrives: lines cut anywhere between two
+// reads (inside a name, between CR and LF, a line longer than a read) come out
+// whole, and a listing far larger than one read keeps every entry in order.
+TEST_F(FakeServerClient, ListingCutAnywhereArrivesWhole) {
+    std::string listing;
+    std::vector<std::string> names;
+    for (int i = 0; i < 6000; ++i) {
+        names.push_back("arquivo " + std::to_string(i) + ".txt");
+        listing +=
+            "-rw-r--r--   1 u  g " + std::to_string(i) + " Jan 02 2024 " + names.back() + "\r\n";
+    }
+    names.push_back(std::string(300000, 'n')); // longer than a read of the client
+    listing += "drwxr-xr-x   2 u  g 0 Feb 29 2024 " + names.back() + "\r\n";
+    names.push_back("sem fim de linha");
+    listing += "-rw-r--r--   1 u  g 7 Mar 01 2024 " + names.back();
+    // Pieces that end after "\r", inside a name, after a whole line.
+    const std::vector<std::size_t> cuts = {1, 30, 17, 45, 4096, 65536, 500000};
+    FakeFtpServer server([&](FakeSession& s, int) {
+        s.Login();
+        if (!OpenTransfer(s, "LIST"))
+            return;
+        std::size_t at = 0;
+        for (std::size_t k = 0; at < listing.size(); ++k) {
+            const std::size_t n = std::min(cuts[k % cuts.size()], listing.size() - at);
+            s.SendData(std::string_view(listing).substr(at, n));
+            at += n;
+            if (k < 8) // the first pieces reach the client one by one
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        s.CloseData();
+        s.Reply("226 done");
+        s.Until("QUIT");
+        s.Reply("221 bye");
+    });
+    Connect(server);
+    client.List();
+    const auto& entries = client.DirectoryListing();
+    ASSERT_EQ(entries.size(), names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        ASSERT_EQ(entries[i].FileName, names[i]) << "entry " << i;
+        if (i < 6000) {
+            ASSERT_EQ(entries[i].Size, static_cast<std::int64_t>(i));
+        }
+    }
+    EXPECT_EQ(entries[6000].Type, ItemType::Directory);
+    EXPECT_EQ(entries[6000].ModifiedDate, (DateTime{2024, 2, 29, 0, 0, 0}));
+    EXPECT_EQ(entries.back().Size, 7);
+    client.Disconnect();
 }
 
 TEST_F(FakeServerClient, StallMidTransferHitsTheIdleLimit) {
