@@ -5,10 +5,13 @@
 #include "FtpClient.h"
 #include "ProbeUrl.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace zev::ftp;
@@ -38,16 +41,81 @@ char TypeLetter(ItemType type) {
     }
 }
 
+// Writes `value` in decimal at `out`, at least `width` characters wide with zeros
+// in front, as printf's %0*lld; returns the end. The common case (a small
+// non-negative number) takes no library call.
+char* PutNumber(char* out, long long value, int width) {
+    if (value >= 0 && value < 10000 && width <= 4) {
+        const int digits = value < 10 ? 1 : value < 100 ? 2 : value < 1000 ? 3 : 4;
+        const int length = std::max(width, digits);
+        for (int i = length - 1; i >= 0; --i) {
+            out[i] = static_cast<char>('0' + value % 10);
+            value /= 10;
+        }
+        return out + length;
+    }
+    char digits[24];
+    char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    const char* first = digits;
+    if (value < 0)
+        *out++ = *first++;
+    for (long pad = width - (end - digits); pad > 0; --pad)
+        *out++ = '0';
+    return std::copy(first, static_cast<const char*>(end), out);
+}
+
+// One line an entry: type letter, size, "YYYY-MM-DD hh:mm:ss" and name, separated
+// by tabs (as "%c\t%lld\t%04d-%02d-%02d %02d:%02d:%02d\t%s\n" would print them).
+// Formatted by hand into large pieces: a 100,000-entry listing goes out in a few
+// writes, without parsing a format string for every line.
 void PrintListing(const std::vector<ListEntry>& entries) {
-    // One large buffer: a 100,000-entry listing is printed with few writes.
-    static char buffer[1 << 20];
-    std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+    constexpr std::size_t kPiece = 256 << 10;
+    // The fixed part of a line, each number at its longest: letter, size, six
+    // date and time fields, and nine separators and line end.
+    constexpr std::size_t kFixed = 1 + 20 + 6 * 11 + 9;
+    std::vector<char> buffer(kPiece + kFixed);
+    char* const start = buffer.data();
+    char* out = start;
+    auto flush = [&] {
+        std::fwrite(start, 1, static_cast<std::size_t>(out - start), stdout);
+        out = start;
+    };
     for (const ListEntry& e : entries) {
         const DateTime& t = e.ModifiedDate;
-        std::printf("%c\t%lld\t%04d-%02d-%02d %02d:%02d:%02d\t%s\n", TypeLetter(e.Type),
-                    static_cast<long long>(e.Size), t.year, t.month, t.day, t.hour, t.minute,
-                    t.second, e.FileName.c_str());
+        *out++ = TypeLetter(e.Type);
+        *out++ = '\t';
+        out = PutNumber(out, e.Size, 1);
+        *out++ = '\t';
+        out = PutNumber(out, t.year, 4);
+        *out++ = '-';
+        out = PutNumber(out, t.month, 2);
+        *out++ = '-';
+        out = PutNumber(out, t.day, 2);
+        *out++ = ' ';
+        out = PutNumber(out, t.hour, 2);
+        *out++ = ':';
+        out = PutNumber(out, t.minute, 2);
+        *out++ = ':';
+        out = PutNumber(out, t.second, 2);
+        *out++ = '\t';
+        // The name up to a NUL, as %s; a long one may go out in several pieces.
+        std::string_view name(e.FileName.c_str());
+        while (!name.empty()) {
+            const std::size_t room =
+                out < start + kPiece ? static_cast<std::size_t>(start + kPiece - out) : 0;
+            if (room == 0) {
+                flush();
+                continue;
+            }
+            const std::size_t n = std::min(room, name.size());
+            out = std::copy_n(name.data(), n, out);
+            name.remove_prefix(n);
+        }
+        *out++ = '\n';
+        if (out >= start + kPiece)
+            flush();
     }
+    flush();
 }
 
 int Run(FtpClient& ftp, const std::string& command, const std::vector<std::string>& args) {
