@@ -128,6 +128,9 @@ constexpr std::array<std::string_view, 12> kMonths{"jan", "feb", "mar", "apr", "
                                                    "jul", "aug", "sep", "oct", "nov", "dec"};
 
 int MonthNumber(std::string_view word) {
+    if (word.size() != 3) { // most words of a line: no need to try twelve names
+        return 0;
+    }
     for (std::size_t i = 0; i < kMonths.size(); ++i) {
         if (EqualsNoCase(word, kMonths[i])) {
             return static_cast<int>(i) + 1;
@@ -173,7 +176,19 @@ bool IsModeWord(std::string_view w) {
         return false;
     }
     for (std::size_t i = 1; i < 10; ++i) {
-        if (std::string_view("rwxsStTlL-").find(w[i]) == std::string_view::npos) {
+        switch (w[i]) {
+        case 'r':
+        case 'w':
+        case 'x':
+        case 's':
+        case 'S':
+        case 't':
+        case 'T':
+        case 'l':
+        case 'L':
+        case '-':
+            break;
+        default:
             return false;
         }
     }
