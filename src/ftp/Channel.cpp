@@ -59,7 +59,7 @@ void Channel::TuneForData() {
     // write then goes out at once on our own time, instead of megabytes waiting
     // in the queue and being pushed out on the receiver's time as its window
     // opens. The data in flight is not limited by it.
-    constexpr int kUnsentLimit = 128 << 10;
+    constexpr int kUnsentLimit = 64 << 10;
     using UnsentLimit = asio::detail::socket_option::integer<IPPROTO_TCP, TCP_NOTSENT_LOWAT>;
     socket_.set_option(UnsentLimit(kUnsentLimit), ignored);
 #endif
