@@ -70,15 +70,19 @@ void Prefault([[maybe_unused]] ListEntry* first, [[maybe_unused]] std::size_t co
 }
 
 // Room for `more` entries at the end of `entries`, in memory already mapped in.
-// Grows by doubling, as push_back would.
+// Grows eightfold rather than twofold: the part of the capacity not needed yet is
+// address space only, never written and not resident, while every move to a new
+// buffer writes memory that is new to the process, which costs most on a virtual
+// machine. A 100,000-entry listing moves about 30,000 entries instead of 100,000.
 void MakeRoom(std::vector<ListEntry>& entries, std::size_t more) {
+    constexpr std::size_t kGrowth = 8;
     const std::size_t needed = entries.size() + more;
     if (needed <= entries.capacity()) {
         Prefault(entries.data() + entries.size(), more);
         return;
     }
     std::vector<ListEntry> bigger;
-    bigger.reserve(std::max(needed, 2 * entries.capacity()));
+    bigger.reserve(std::max(needed, kGrowth * entries.capacity()));
     Prefault(bigger.data(), needed);
     std::move(entries.begin(), entries.end(), std::back_inserter(bigger));
     entries.swap(bigger);
