@@ -2,6 +2,16 @@
 // download through the download window, whose progress figures are refreshed
 // by every work event. Runs alternate between the two so that noise hits both.
 //
+// What is timed: for the engine, the RETR into the local file on a worker
+// thread; for the window, from the click on DOWNLOAD until the click handler
+// returns (the same RETR through the executor, every refresh, the rename of the
+// temporary file and the completion box, which answers itself). The window's
+// activation (listing and SIZE) comes before the click and is not timed.
+//
+// Besides the rates, each run shows the CPU the program used over the timed
+// span (all its threads) and, for the window, what the UI thread used and how
+// often it woke: on a loaded machine these say more than the rates.
+//
 //   QT_QPA_PLATFORM=offscreen window-transfer [--mib N] [--runs N]
 
 #include "Caixas.h"
@@ -14,10 +24,13 @@
 #include <QObject>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -71,6 +84,12 @@ public:
         pid_ = ::fork();
         if (pid_ == 0) {
             ::setpgid(0, 0);
+            // Its log of every session would bury the figures.
+            const int nulo = ::open("/dev/null", O_WRONLY);
+            if (nulo >= 0) {
+                ::dup2(nulo, 1);
+                ::dup2(nulo, 2);
+            }
             const std::string p = std::to_string(porta_);
             const std::string d = raiz.string();
             ::execl("/usr/bin/python3", "python3", "-m", "pyftpdlib", "-i", "127.0.0.1", "-p",
@@ -119,12 +138,33 @@ void EscreveArquivo(const fs::path& p, std::int64_t bytes) {
     }
 }
 
-double SoMotor(std::uint16_t porta, const fs::path& saida) {
+double Cpu(clockid_t relogio) {
+    timespec t{};
+    ::clock_gettime(relogio, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// Voluntary context switches of the calling thread: how often it slept and woke.
+long Despertares() {
+    rusage r{};
+    ::getrusage(RUSAGE_THREAD, &r);
+    return r.ru_nvcsw;
+}
+
+struct Medida {
+    double segundos = 0;
+    double cpuMs = 0;   // the whole program over the timed span
+    double uiCpuMs = 0; // the UI thread alone (window runs)
+    long uiDespertares = 0;
+};
+
+Medida SoMotor(std::uint16_t porta, const fs::path& saida) {
     zev::ftp::FtpClient c;
     Configura(c, porta);
     c.Connect();
     // On a thread of its own, as the window's executor runs it, so that the
     // only difference left is the window and its refreshes.
+    const double cpu0 = Cpu(CLOCK_PROCESS_CPUTIME_ID);
     QElapsedTimer t;
     t.start();
     std::exception_ptr erro;
@@ -136,15 +176,17 @@ double SoMotor(std::uint16_t porta, const fs::path& saida) {
         }
     });
     trabalhador.join();
-    const double s = t.nsecsElapsed() / 1e9;
+    Medida m;
+    m.segundos = t.nsecsElapsed() / 1e9;
+    m.cpuMs = Cpu(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
     if (erro)
         std::rethrow_exception(erro);
     c.Disconnect();
     fs::remove(saida);
-    return s;
+    return m;
 }
 
-double PelaJanela(std::uint16_t porta, const fs::path& pasta) {
+Medida PelaJanela(std::uint16_t porta, const fs::path& pasta) {
     zev::ftp::FtpClient c;
     Configura(c, porta);
     zev::ExecutorFtp executor(c);
@@ -170,16 +212,23 @@ double PelaJanela(std::uint16_t porta, const fs::path& pasta) {
     if (!janela.Ativada() || janela.NomeReal.isEmpty())
         throw std::runtime_error("the download window did not resolve the file");
 
+    const double cpu0 = Cpu(CLOCK_PROCESS_CPUTIME_ID);
+    const double ui0 = Cpu(CLOCK_THREAD_CPUTIME_ID);
+    const long despertares0 = Despertares();
     QElapsedTimer t;
     t.start();
     janela.BtnAtualizarClick();
-    const double s = t.nsecsElapsed() / 1e9;
+    Medida m;
+    m.segundos = t.nsecsElapsed() / 1e9;
+    m.cpuMs = Cpu(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
+    m.uiCpuMs = Cpu(CLOCK_THREAD_CPUTIME_ID) - ui0;
+    m.uiDespertares = Despertares() - despertares0;
     if (!janela.Concluido())
         throw std::runtime_error("the download window did not finish");
     executor.Executa([](zev::ftp::FtpClient& cl) { cl.Disconnect(); });
     executor.Encerra();
     fs::remove(pasta / "BIG.BIN");
-    return s;
+    return m;
 }
 
 double Mediana(std::vector<double> v) {
@@ -197,7 +246,7 @@ int main(int argc, char** argv) {
     zev::Caixas::ModoTeste(true); // the completion box answers itself
 
     std::int64_t mib = 1024;
-    int rodadas = 3;
+    int rodadas = 5;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string a = argv[i];
         if (a == "--mib")
@@ -224,8 +273,8 @@ int main(int argc, char** argv) {
         for (int r = 0; r < rodadas; ++r) {
             // Which one goes first changes every run, so neither always meets a
             // warmer or colder page cache.
-            double sm = 0;
-            double sj = 0;
+            Medida sm;
+            Medida sj;
             if (r % 2 == 0) {
                 sm = SoMotor(servidor.porta(), base / "saida" / "engine.bin");
                 sj = PelaJanela(servidor.porta(), base / "saida");
@@ -233,10 +282,12 @@ int main(int argc, char** argv) {
                 sj = PelaJanela(servidor.porta(), base / "saida");
                 sm = SoMotor(servidor.porta(), base / "saida" / "engine.bin");
             }
-            motor.push_back(bytes / sm / 1e6);
-            janela.push_back(bytes / sj / 1e6);
-            std::printf("run %d: engine %.1f MB/s, window %.1f MB/s\n", r + 1, motor.back(),
-                        janela.back());
+            motor.push_back(bytes / sm.segundos / 1e6);
+            janela.push_back(bytes / sj.segundos / 1e6);
+            std::printf("run %d: engine %.1f MB/s (cpu %.0f ms), window %.1f MB/s (cpu %.0f ms, "
+                        "ui thread %.1f ms, %ld wake-ups)\n",
+                        r + 1, motor.back(), sm.cpuMs, janela.back(), sj.cpuMs, sj.uiCpuMs,
+                        sj.uiDespertares);
             std::fflush(stdout);
         }
         const double mm = Mediana(motor);
