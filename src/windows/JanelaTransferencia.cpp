@@ -16,7 +16,10 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegion>
 #include <QShowEvent>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTimer>
 
 namespace zev {
@@ -217,6 +220,17 @@ void JanelaTransferencia::MontaTela(const TextosTransferencia& textos) {
     Progresso->setTextVisible(false);
     Progresso->setRange(0, 0);
     Progresso->hide();
+    // Fusion fills the bar with antialiased diagonal stripes, and Qt's raster
+    // engine spreads fills of that size over its thread pool: on every refresh
+    // those threads would take the processor from the transfer itself. The
+    // classic bar, solid blocks as this window's bar always looked, is drawn
+    // with plain rectangle fills.
+    if (Progresso->style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0) {
+        if (QStyle* classico = QStyleFactory::create(QStringLiteral("Windows"))) {
+            classico->setParent(Progresso);
+            Progresso->setStyle(classico);
+        }
+    }
 
     // Bottom row: percentage, then the two buttons, each in its frame.
     Moldura(this, QStringLiteral("Bevel1"), QRect(8, 296, 330, 66));
@@ -244,19 +258,38 @@ void JanelaTransferencia::AtualizaProcesso() {
     estado_.total = BytesATransferir();
     estado_.transferido = FTransferido;
     const FigurasProgresso f = zev::AtualizaProcesso(estado_, Relogio().Agora());
-    Progresso->setValue(PosicaoBarra(estado_.total, FTransferido));
+    // The part of the window whose figures changed: that is what gets painted
+    // at the end. Painting the whole window on every work event would redraw
+    // the header, frames and buttons each time, and on a machine with few
+    // cores that work is taken from the transfer itself.
+    QRegion mudou;
+    auto parte = [this](const QWidget* w) {
+        return QRect(w->mapTo(this, QPoint(0, 0)), w->size());
+    };
+    const int posicao = PosicaoBarra(estado_.total, FTransferido);
+    if (Progresso->value() != posicao) {
+        Progresso->setValue(posicao);
+        mudou += parte(Progresso);
+    }
     if (f.textos) {
-        EdtTempo->setText(QString::fromStdString(f.tempo));
+        auto mostra = [&mudou, &parte](QLabel* rotulo, const std::string& texto) {
+            const QString novo = QString::fromStdString(texto);
+            if (rotulo->text() == novo)
+                return;
+            rotulo->setText(novo);
+            mudou += parte(rotulo);
+        };
+        mostra(EdtTempo, f.tempo);
         if (f.legenda)
             setWindowTitle(QString::fromStdString(*f.legenda));
-        PnlPorcento->setText(QString::fromStdString(f.porcento));
-        EdtTransf->setText(QString::fromStdString(f.transferido));
-        EdtTaxa->setText(QString::fromStdString(f.taxa));
+        mostra(PnlPorcento, f.porcento);
+        mostra(EdtTransf, f.transferido);
+        mostra(EdtTaxa, f.taxa);
     }
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
-    if (isVisible())
-        repaint();
+    if (isVisible() && !mudou.isEmpty())
+        repaint(mudou);
 }
 
 void JanelaTransferencia::RecebeTrabalho(qint64 contagem) {
