@@ -171,6 +171,52 @@ TEST_F(ComRelogio, PassarDaMeiaNoiteMantemATaxa) {
     EXPECT_EQ(j.windowTitle(), "TEMPO RESTANTE: 00:00:40");
 }
 
+// Counts the paint events a widget gets.
+class ContaPinturas : public QObject {
+public:
+    explicit ContaPinturas(QWidget* w) { w->installEventFilter(this); }
+    int vezes = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint)
+            ++vezes;
+        return false;
+    }
+};
+
+// A work event reaches the window from a queued call, as the main window routes
+// it. The new figures are on screen before the refresh returns; the parts that
+// did not change (header, buttons) are not drawn again on every event.
+TEST_F(ComRelogio, AtualizaProcessoPintaNaHoraSoOQueMudou) {
+    TFrmBaixar j(nullptr, {});
+    j.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&j));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return j.Ativada(); }));
+    j.FTamanho = 1000 * 1024; // after the activation, which looks the size up
+    relogio.agora = HoraDoDia::De(9, 0, 0);
+    j.IniciaTransferencia();
+    QTest::qWait(50);
+
+    ContaPinturas transf(j.EdtTransf), porcento(j.PnlPorcento), barra(j.Progresso),
+        cabecalho(j.Image3), sair(j.BtnSair);
+    relogio.agora = HoraDoDia::De(9, 0, 10);
+    bool feito = false;
+    QMetaObject::invokeMethod(
+        &j,
+        [&] {
+            j.RecebeTrabalho(500 * 1024);
+            EXPECT_GT(transf.vezes, 0);
+            EXPECT_GT(porcento.vezes, 0);
+            EXPECT_GT(barra.vezes, 0);
+            feito = true;
+        },
+        Qt::QueuedConnection);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return feito; }));
+    EXPECT_EQ(j.EdtTransf->text(), "500 KBytes");
+    EXPECT_EQ(j.PnlPorcento->text(), "50.00 %");
+    EXPECT_EQ(cabecalho.vezes, 0);
+    EXPECT_EQ(sair.vezes, 0);
+}
+
 // While a transfer runs neither Esc, nor the close box, nor Alt+F4 closes the
 // window; afterwards Esc presses SAIR.
 TEST(JanelaTransferencia, NaoFechaDuranteATransferencia) {
