@@ -53,8 +53,12 @@ class FaultyDTPHandler(DTPHandler):
 
     def _remaining(self):
         limit = FAULTS.die_after_bytes
-        # Listings go through here too; only file transfers die.
-        if limit < 0 or self.cmd not in ("RETR", "STOR", "APPE", "STOU"):
+        # Listings go through here too; only file transfers die. A RETR on an
+        # already open data connection pushes its first block before the command
+        # is recorded, so the file being sent marks a transfer as well.
+        transfer = self.cmd in ("RETR", "STOR", "APPE", "STOU") or (
+            self.cmd is None and self.file_obj is not None)
+        if limit < 0 or not transfer:
             return None
         return max(0, limit - self.tot_bytes_sent - self.tot_bytes_received)
 
