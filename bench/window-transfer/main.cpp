@@ -136,6 +136,14 @@ void EscreveArquivo(const fs::path& p, std::int64_t bytes) {
         out.write(reinterpret_cast<const char*>(bloco.data()), n);
         feito += n;
     }
+    out.close();
+    // On disk before the first run: left dirty, the kernel would write it back
+    // some thirty seconds later, in the middle of whichever run was going on.
+    const int fd = ::open(p.c_str(), O_RDONLY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
 }
 
 double Cpu(clockid_t relogio) {
@@ -269,7 +277,7 @@ int main(int argc, char** argv) {
         EscreveArquivo(base / "raiz" / kNome, bytes);
         Servidor servidor(base / "raiz");
 
-        std::vector<double> motor, janela;
+        std::vector<double> motor, janela, pares;
         for (int r = 0; r < rodadas; ++r) {
             // Which one goes first changes every run, so neither always meets a
             // warmer or colder page cache.
@@ -284,6 +292,7 @@ int main(int argc, char** argv) {
             }
             motor.push_back(bytes / sm.segundos / 1e6);
             janela.push_back(bytes / sj.segundos / 1e6);
+            pares.push_back(janela.back() / motor.back());
             std::printf("run %d: engine %.1f MB/s (cpu %.0f ms), window %.1f MB/s (cpu %.0f ms, "
                         "ui thread %.1f ms, %ld wake-ups)\n",
                         r + 1, motor.back(), sm.cpuMs, janela.back(), sj.cpuMs, sj.uiCpuMs,
@@ -294,6 +303,9 @@ int main(int argc, char** argv) {
         const double mj = Mediana(janela);
         std::printf("engine_median_MBps: %.1f\n", mm);
         std::printf("window_median_MBps: %.1f\n", mj);
+        // The two halves of a run follow each other closely, so the median of
+        // their ratios is less moved by load that comes and goes.
+        std::printf("median_of_run_ratios: %.3f\n", Mediana(pares));
         std::printf("window_vs_engine: %.3f\n", mj / mm);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "window-transfer: %s\n", e.what());
