@@ -250,6 +250,13 @@ void JanelaTransferencia::MontaTela(const TextosTransferencia& textos) {
                     QRect(521, 301, 151, 56));
     setTabOrder(BtnAtualizar, BtnSair);
 
+    // What every refresh repaints fills its own background, the window's grey,
+    // so the frames, panels and pictures under it are not painted again each
+    // time: the bar covers the message band's picture whole.
+    for (QWidget* figura :
+         std::initializer_list<QWidget*>{EdtTempo, EdtTransf, EdtTaxa, PnlPorcento, Progresso})
+        figura->setAutoFillBackground(true);
+
     connect(BtnAtualizar, &QPushButton::clicked, this, [this] { BtnAtualizarClick(); });
     connect(BtnSair, &QPushButton::clicked, this, [this] { BtnSairClick(); });
 }
