@@ -22,6 +22,8 @@
 #include <QStyleFactory>
 #include <QTimer>
 
+#include <initializer_list>
+
 namespace zev {
 
 namespace {
@@ -223,8 +225,7 @@ void JanelaTransferencia::MontaTela(const TextosTransferencia& textos) {
     // Fusion fills the bar with antialiased diagonal stripes, and Qt's raster
     // engine spreads fills of that size over its thread pool: on every refresh
     // those threads would take the processor from the transfer itself. The
-    // classic bar, solid blocks as this window's bar always looked, is drawn
-    // with plain rectangle fills.
+    // classic Windows bar is drawn with plain rectangle fills.
     if (Progresso->style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0) {
         if (QStyle* classico = QStyleFactory::create(QStringLiteral("Windows"))) {
             classico->setParent(Progresso);
