@@ -13,6 +13,8 @@
 #include <QListWidget>
 #include <QTest>
 
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 namespace zev::teste {
@@ -115,6 +117,20 @@ void FixturePrincipal::Clica(const char* nomeBotao) {
 
 bool FixturePrincipal::Conectado() const {
     return janela_->BtnConectar->Tag == 1;
+}
+
+bool FixturePrincipal::GaranteConectado() {
+    if (!Conectado()) {
+        Clica("BtnConectar");
+        if (!EsperaOcioso())
+            return false;
+    }
+    return Conectado();
+}
+
+void EscreveArquivo(const std::filesystem::path& p, const std::string& texto) {
+    std::filesystem::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << texto;
 }
 
 QStringList FixturePrincipal::Itens(const QListWidget* lista) {

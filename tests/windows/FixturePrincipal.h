@@ -81,6 +81,8 @@ public:
 
     // Connected look and a directory label.
     bool Conectado() const;
+    // Reconnects with CONECTAR when a test before left the window disconnected.
+    bool GaranteConectado();
     static QStringList Itens(const QListWidget* lista);
     QStringList Diretorios() const;  // FtpDiretorio
     QStringList ArquivosFtp() const; // FtpArquivos
@@ -97,5 +99,8 @@ private:
     Configuracao config_;
     std::unique_ptr<TFrmPrincipal> janela_;
 };
+
+// Writes a file, making its folders first.
+void EscreveArquivo(const std::filesystem::path& p, const std::string& texto);
 
 } // namespace zev::teste

@@ -27,21 +27,14 @@ protected:
     static void SetUpTestSuite() {
         OpcoesPrincipal o;
         o.modoInterno = true;
-        f_ = new FixturePrincipal(o);
+        f_ = std::make_unique<FixturePrincipal>(o);
     }
-    static void TearDownTestSuite() {
-        delete f_;
-        f_ = nullptr;
-    }
+    static void TearDownTestSuite() { f_.reset(); }
 
     void SetUp() override {
         ASSERT_NE(f_, nullptr);
         ASSERT_TRUE(f_->JanelaExiste());
-        if (!f_->Conectado()) {
-            f_->Clica("BtnConectar");
-            ASSERT_TRUE(f_->EsperaOcioso());
-        }
-        ASSERT_TRUE(f_->Conectado());
+        ASSERT_TRUE(f_->GaranteConectado());
         ASSERT_EQ(f_->Rotulo(), "FTP:\\\\");
         Caixas::Limpa();
     }
@@ -78,10 +71,8 @@ protected:
     std::string LogDesde(std::size_t antes) { return F().Servidor().Log().substr(antes); }
     std::size_t TamanhoLog() { return F().Servidor().Log().size(); }
 
-    static FixturePrincipal* f_;
+    static inline std::unique_ptr<FixturePrincipal> f_;
 };
-
-FixturePrincipal* Comandos::f_ = nullptr;
 
 const QString kSelecioneArquivo = QStringLiteral("Selecione o arquivo que deseja excluir.");
 const QString kSelecioneDiretorio = QStringLiteral("Selecione o diretório que deseja excluir.");

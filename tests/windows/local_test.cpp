@@ -32,8 +32,7 @@ QString Q(const fs::path& p) {
 }
 
 void Escreve(const fs::path& p, const std::string& texto = "x") {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << texto;
+    EscreveArquivo(p, texto);
 }
 
 // The folder both lists show; they must agree.
@@ -125,11 +124,8 @@ TEST(LocalInicio, StartFolderInFullRightsModeIsTheDriveRoot) {
 // One window for the rest: none of it needs the server.
 class Local : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { f_ = new FixturePrincipal(); }
-    static void TearDownTestSuite() {
-        delete f_;
-        f_ = nullptr;
-    }
+    static void SetUpTestSuite() { f_ = std::make_unique<FixturePrincipal>(); }
+    static void TearDownTestSuite() { f_.reset(); }
 
     void SetUp() override {
         ASSERT_NE(f_, nullptr);
@@ -167,10 +163,8 @@ protected:
         return J().ComboLetra->count() - 1;
     }
 
-    static FixturePrincipal* f_;
+    static inline std::unique_ptr<FixturePrincipal> f_;
 };
-
-FixturePrincipal* Local::f_ = nullptr;
 
 TEST_F(Local, EntriesAreTheDesktopTheDriveRootTheSystemRootAndMountedFolders) {
     const QStringList itens = [&] {

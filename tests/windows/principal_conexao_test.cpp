@@ -27,11 +27,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void Escreve(const fs::path& p, const std::string& texto) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << texto;
-}
-
 // Selects an entry of the remote directory list and double-clicks it as a user does.
 void AbreDiretorio(FixturePrincipal& f, const QString& nome) {
     const auto achados = f->FtpDiretorio->findItems(nome, Qt::MatchExactly);
@@ -74,7 +69,7 @@ TEST(PrincipalConexao, ListingRulesForNamesTypesAndCase) {
     FixturePrincipal f(o);
     // A file and a directory that differ only in case, a link of each kind,
     // and lower-case names.
-    Escreve(f.PastaEmpresa() / "dados.txt", "x");
+    EscreveArquivo(f.PastaEmpresa() / "dados.txt", "x");
     fs::create_directories(f.PastaEmpresa() / "Dados.TXT");
     fs::create_directories(f.PastaEmpresa() / "fotos");
     fs::create_symlink(f.PastaEmpresa() / "LEIAME.TXT", f.PastaEmpresa() / "LIGACAO");

@@ -84,21 +84,14 @@ protected:
         OpcoesPrincipal o;
         o.servidor.listDots = true;
         o.servidor.logEveryCommand = true;
-        f_ = new FixturePrincipal(o);
+        f_ = std::make_unique<FixturePrincipal>(o);
     }
-    static void TearDownTestSuite() {
-        delete f_;
-        f_ = nullptr;
-    }
+    static void TearDownTestSuite() { f_.reset(); }
 
     void SetUp() override {
         ASSERT_NE(f_, nullptr);
         ASSERT_TRUE(f_->JanelaExiste());
-        if (!f_->Conectado()) {
-            f_->Clica("BtnConectar");
-            ASSERT_TRUE(f_->EsperaOcioso());
-        }
-        ASSERT_TRUE(f_->Conectado());
+        ASSERT_TRUE(f_->GaranteConectado());
         ASSERT_EQ(f_->Rotulo(), "FTP:\\\\ACME");
         J().PnlArquivo->hide();
         Caixas::Limpa();
@@ -168,10 +161,8 @@ protected:
         EXPECT_TRUE(J().Esc->isEnabled());
     }
 
-    static FixturePrincipal* f_;
+    static inline std::unique_ptr<FixturePrincipal> f_;
 };
-
-FixturePrincipal* Tamanho::f_ = nullptr;
 
 TEST_F(Tamanho, ARemoteFileShowsItsOwnEntryBesideDirectoriesAndDots) {
     const fs::path pasta = F().PastaEmpresa();

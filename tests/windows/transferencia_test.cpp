@@ -35,11 +35,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void Escreve(const fs::path& p, const std::string& texto) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << texto;
-}
-
 std::string Le(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::stringstream s;
@@ -172,9 +167,9 @@ protected:
 
 TEST_F(Transferencia, EnvioGravaEmMaiusculasPeloNomeTemporario) {
     const std::string dados = Conteudo(300 * 1024, 'a');
-    Escreve(PastaLocal() / "relatorio.pdf", dados);
+    EscreveArquivo(PastaLocal() / "relatorio.pdf", dados);
     // Left by an earlier failed send: it must be replaced, not appended to.
-    Escreve(f.PastaEmpresa() / "RELATORIO.SUB", "resto de um envio que falhou");
+    EscreveArquivo(f.PastaEmpresa() / "RELATORIO.SUB", "resto de um envio que falhou");
 
     const auto v = Envia(QStringLiteral("relatorio.pdf"));
 
@@ -221,8 +216,8 @@ TEST_F(Transferencia, EnvioGravaEmMaiusculasPeloNomeTemporario) {
 }
 
 TEST_F(Transferencia, NomeSemPontoSubstituiOArquivoFinal) {
-    Escreve(PastaLocal() / "leiame", "conteúdo novo");
-    Escreve(f.PastaEmpresa() / "LEIAME", "conteúdo antigo, mais longo que o novo");
+    EscreveArquivo(PastaLocal() / "leiame", "conteúdo novo");
+    EscreveArquivo(f.PastaEmpresa() / "LEIAME", "conteúdo antigo, mais longo que o novo");
     const auto v = Envia(QStringLiteral("leiame"));
     EXPECT_EQ(Le(f.PastaEmpresa() / "LEIAME"), "conteúdo novo");
     EXPECT_EQ(v->legenda, "Concluído");
@@ -231,7 +226,7 @@ TEST_F(Transferencia, NomeSemPontoSubstituiOArquivoFinal) {
 
 // Nothing moves, so every refresh stops at its first test.
 TEST_F(Transferencia, ArquivoVazio) {
-    Escreve(PastaLocal() / "vazio.txt", "");
+    EscreveArquivo(PastaLocal() / "vazio.txt", "");
     const auto v = Envia(QStringLiteral("vazio.txt"));
     ASSERT_TRUE(fs::exists(f.PastaEmpresa() / "VAZIO.TXT"));
     EXPECT_EQ(fs::file_size(f.PastaEmpresa() / "VAZIO.TXT"), 0u);
@@ -246,8 +241,8 @@ TEST_F(Transferencia, ArquivoVazio) {
 // The server refuses the send: the leftover name is removed, nothing else, and
 // the user is told.
 TEST_F(Transferencia, EnvioRecusadoApagaSoORestoEAvisa) {
-    Escreve(PastaLocal() / "dados.txt", "abc");
-    Escreve(f.PastaEmpresa() / "PRFTP.SSS", "resto");
+    EscreveArquivo(PastaLocal() / "dados.txt", "abc");
+    EscreveArquivo(f.PastaEmpresa() / "PRFTP.SSS", "resto");
     f.Servidor().Deny("APPE");
     const auto v = Envia(QStringLiteral("dados.txt"));
     EXPECT_FALSE(fs::exists(f.PastaEmpresa() / "PRFTP.SSS"));
@@ -268,7 +263,7 @@ TEST_F(Transferencia, EnvioRecusadoApagaSoORestoEAvisa) {
 // A rename the server refuses leaves the file under its temporary name: that is
 // a failure, not a success.
 TEST_F(Transferencia, RenomeRecusadoEFalha) {
-    Escreve(PastaLocal() / "nota.txt", "nota");
+    EscreveArquivo(PastaLocal() / "nota.txt", "nota");
     f.Servidor().Deny("RNTO");
     const auto v = Envia(QStringLiteral("nota.txt"));
     EXPECT_EQ(v->legenda, "ERRO");
@@ -282,7 +277,7 @@ TEST_F(Transferencia, RenomeRecusadoEFalha) {
 // temporary file): reported as a failure, and the final name is not touched.
 TEST_F(Transferencia, TamanhoDiferenteNoServidorEFalha) {
     const std::string dados = Conteudo(64 * 1024, 'k');
-    Escreve(PastaLocal() / "cresce.bin", dados);
+    EscreveArquivo(PastaLocal() / "cresce.bin", dados);
     std::atomic<bool> cresceu{false};
     const fs::path temporario = f.PastaEmpresa() / "CRESCE.SUB";
     // Runs on the transfer's own thread once every byte is counted; the server
@@ -308,7 +303,7 @@ TEST_F(Transferencia, TamanhoDiferenteNoServidorEFalha) {
 // The connection dies in the middle: failure message, SAIR back, and the main
 // window recovers from the refresh that can no longer work.
 TEST_F(Transferencia, ConexaoCaiNoMeioDoEnvio) {
-    Escreve(PastaLocal() / "grande.bin", Conteudo(512 * 1024, 'g'));
+    EscreveArquivo(PastaLocal() / "grande.bin", Conteudo(512 * 1024, 'g'));
     f.Servidor().DieAfterBytes(100 * 1024);
     const auto v = Envia(QStringLiteral("grande.bin"));
     EXPECT_EQ(v->legenda, "ERRO");
@@ -324,8 +319,8 @@ TEST_F(Transferencia, ConexaoCaiNoMeioDoEnvio) {
 // The local file vanished between the listing and the window: the window shows
 // no details, and UPLOAD fails without touching the server's file of that name.
 TEST_F(Transferencia, ArquivoLocalSumidoNaoTocaNoServidor) {
-    Escreve(PastaLocal() / "leiame", "novo");
-    Escreve(f.PastaEmpresa() / "LEIAME", "do servidor");
+    EscreveArquivo(PastaLocal() / "leiame", "novo");
+    EscreveArquivo(f.PastaEmpresa() / "LEIAME", "do servidor");
     SelecionaLocal(QStringLiteral("leiame"));
     fs::remove(PastaLocal() / "leiame");
     auto v = AgendaJanela<TFrmAtualiza>();
@@ -344,11 +339,11 @@ TEST_F(Transferencia, ArquivoLocalSumidoNaoTocaNoServidor) {
 }
 
 TEST_F(Transferencia, SairSemEnviarAindaAtualizaALista) {
-    Escreve(PastaLocal() / "fica.txt", "x");
+    EscreveArquivo(PastaLocal() / "fica.txt", "x");
     SelecionaLocal(QStringLiteral("fica.txt"));
     auto v = AgendaJanela<TFrmAtualiza>(/*transferir=*/false);
     Caixas::ProximaResposta(RespostaCaixa::Sim);
-    Escreve(f.PastaEmpresa() / "NOVO.TXT", "apareceu enquanto a janela estava aberta");
+    EscreveArquivo(f.PastaEmpresa() / "NOVO.TXT", "apareceu enquanto a janela estava aberta");
     f->BtnEnviarClick();
     EXPECT_TRUE(f.EsperaOcioso());
     EXPECT_TRUE(v->apareceu);
@@ -369,7 +364,7 @@ TEST_F(Transferencia, SemArquivoLocalSelecionado) {
 
 TEST_F(Transferencia, BaixaParaCaminhoMinusculoGuardandoOBackup) {
     const fs::path escolhido = PastaLocal() / "dados" / "notas.csv";
-    Escreve(escolhido, "versão antiga");
+    EscreveArquivo(escolhido, "versão antiga");
     SelecionaRemoto(QStringLiteral("NOTAS.CSV"));
     auto v = AgendaJanela<TFrmBaixar>();
     Caixas::ProximoArquivo(QString::fromStdString(escolhido.string()));
@@ -420,8 +415,8 @@ TEST_F(Transferencia, BaixaParaCaminhoMinusculoGuardandoOBackup) {
 // Two names that differ only in case show as the same entry twice; whichever
 // is selected, the first of them in the server's listing is fetched.
 TEST_F(Transferencia, NomesQueDiferemSoNaCaixaPegamOPrimeiroDaListagem) {
-    Escreve(f.PastaEmpresa() / "Dup.txt", "minúsculo");
-    Escreve(f.PastaEmpresa() / "DUP.TXT", "MAIÚSCULO");
+    EscreveArquivo(f.PastaEmpresa() / "Dup.txt", "minúsculo");
+    EscreveArquivo(f.PastaEmpresa() / "DUP.TXT", "MAIÚSCULO");
     ASSERT_TRUE(f.EsperaOcioso());
     f->PegaArquivos();
     std::string primeiro;
@@ -447,7 +442,7 @@ TEST_F(Transferencia, NomesQueDiferemSoNaCaixaPegamOPrimeiroDaListagem) {
 
 TEST_F(Transferencia, NaoSubstituirNaoFazNada) {
     const fs::path escolhido = PastaLocal() / "leiame.txt";
-    Escreve(escolhido, "meu");
+    EscreveArquivo(escolhido, "meu");
     SelecionaRemoto(QStringLiteral("LEIAME.TXT"));
     Caixas::ProximoArquivo(QString::fromStdString(escolhido.string()));
     Caixas::ProximaResposta(RespostaCaixa::Sim);
@@ -464,7 +459,7 @@ TEST_F(Transferencia, NaoSubstituirNaoFazNada) {
 // user's file back under its own name.
 TEST_F(Transferencia, SairSemBaixarDevolveOBackup) {
     const fs::path escolhido = PastaLocal() / "leiame.txt";
-    Escreve(escolhido, "meu");
+    EscreveArquivo(escolhido, "meu");
     SelecionaRemoto(QStringLiteral("LEIAME.TXT"));
     auto v = AgendaJanela<TFrmBaixar>(/*transferir=*/false);
     Caixas::ProximoArquivo(QString::fromStdString(escolhido.string()));
@@ -481,11 +476,11 @@ TEST_F(Transferencia, SairSemBaixarDevolveOBackup) {
 // The connection dies in the middle of the download: the error is told, no
 // partial file is left, the user's file is back, the main window recovers.
 TEST_F(Transferencia, ConexaoCaiNoMeioDoDownload) {
-    Escreve(f.PastaEmpresa() / "GRANDE.BIN", Conteudo(512 * 1024, 'z'));
+    EscreveArquivo(f.PastaEmpresa() / "GRANDE.BIN", Conteudo(512 * 1024, 'z'));
     ASSERT_TRUE(f.EsperaOcioso());
     f->PegaArquivos();
     const fs::path escolhido = PastaLocal() / "grande.bin";
-    Escreve(escolhido, "o arquivo do usuário");
+    EscreveArquivo(escolhido, "o arquivo do usuário");
     SelecionaRemoto(QStringLiteral("GRANDE.BIN"));
     f.Servidor().DieAfterBytes(100 * 1024);
     auto v = AgendaJanela<TFrmBaixar>();
@@ -518,7 +513,7 @@ TEST_F(Transferencia, ConexaoCaiNoMeioDoDownload) {
 // is not what was announced, so nothing is kept and the user's file is back.
 TEST_F(Transferencia, TamanhoRecebidoDiferenteDoAnunciado) {
     const fs::path escolhido = PastaLocal() / "notas.csv";
-    Escreve(escolhido, "minha planilha");
+    EscreveArquivo(escolhido, "minha planilha");
     SelecionaRemoto(QStringLiteral("NOTAS.CSV"));
     const fs::path remoto = f.PastaEmpresa() / "NOTAS.CSV";
     auto v = AgendaJanela<TFrmBaixar>(true, [remoto](TFrmBaixar&) {
@@ -577,7 +572,7 @@ TEST_F(Transferencia, ServidorParadoTerminaPeloLimiteDeInatividade) {
     const pid_t servidor = ProcessoDoServidor(f.RaizFtp());
     ASSERT_GT(servidor, 0);
     const fs::path escolhido = PastaLocal() / "leiame.txt";
-    Escreve(escolhido, "meu");
+    EscreveArquivo(escolhido, "meu");
     SelecionaRemoto(QStringLiteral("LEIAME.TXT"));
     auto v = AgendaJanela<TFrmBaixar>(
         true, [servidor](TFrmBaixar&) { ASSERT_EQ(::kill(servidor, SIGSTOP), 0); });
@@ -601,7 +596,7 @@ TEST_F(Transferencia, ServidorParadoTerminaPeloLimiteDeInatividade) {
 // stays in the temporary file and the user is told where.
 TEST_F(Transferencia, RenomeFinalImpedidoGuardaOsDados) {
     const fs::path final = PastaLocal() / "LEIAME.TXT";
-    Escreve(final, "já estava aqui");
+    EscreveArquivo(final, "já estava aqui");
     const fs::path escolhido = PastaLocal() / "leiame.txt"; // another file on POSIX
     SelecionaRemoto(QStringLiteral("LEIAME.TXT"));
     auto v = AgendaJanela<TFrmBaixar>();
@@ -623,7 +618,7 @@ TEST_F(Transferencia, RenomeFinalImpedidoGuardaOsDados) {
 
 // A name holding a separator is offered to the save dialog by its last part only.
 TEST_F(Transferencia, NomeRemotoComSeparadorNaoViraCaminho) {
-    Escreve(f.PastaEmpresa() / "..\\OUTRA\\X.TXT", "nome estranho");
+    EscreveArquivo(f.PastaEmpresa() / "..\\OUTRA\\X.TXT", "nome estranho");
     ASSERT_TRUE(f.EsperaOcioso());
     f->PegaArquivos();
     SelecionaRemoto(QStringLiteral("..\\OUTRA\\X.TXT"));
