@@ -90,6 +90,23 @@ std::string MaiusculasSistema(std::string_view texto) {
     return out;
 }
 
+bool CodigoEhUmaPasta(std::string_view codigo) {
+    bool soPontos = true;
+    for (std::size_t i = 0; i < codigo.size(); ++i) {
+        const auto b = static_cast<unsigned char>(codigo[i]);
+        if (b == '/' || b == '\\' || b < 0x20 || b == 0x7F)
+            return false;
+        // U+0080..U+009F, the C1 controls, are C2 80..C2 9F in UTF-8.
+        if (b == 0xC2 && i + 1 < codigo.size()) {
+            const auto b1 = static_cast<unsigned char>(codigo[i + 1]);
+            if (b1 >= 0x80 && b1 <= 0x9F)
+                return false;
+        }
+        soPontos = soPontos && b == '.';
+    }
+    return codigo.empty() || !soPontos;
+}
+
 std::string CodigoEmpresa(std::string_view texto) {
     return Apara(MaiusculasAscii(texto));
 }
@@ -104,7 +121,11 @@ ResultadoEmpresa ValidaNomeEmpresa(std::string_view texto) {
     if (texto.find(' ') != std::string_view::npos) {
         return RecusaEmpresa{kMsgEmpresaInvalida};
     }
-    return CodigoEmpresa(texto);
+    std::string codigo = CodigoEmpresa(texto);
+    if (!CodigoEhUmaPasta(codigo)) {
+        return RecusaEmpresa{kMsgEmpresaInvalida};
+    }
+    return codigo;
 }
 
 std::optional<RecusaLogin> VerificaLogin(std::optional<int> servidor, std::optional<int> empresa,

@@ -20,6 +20,12 @@ std::string MaiusculasSistema(std::string_view texto);
 // The company code as it is kept: upper-cased (a..z only) and trimmed.
 std::string CodigoEmpresa(std::string_view texto);
 
+// Whether a company code names exactly one folder: no "/" or "\", no control
+// character, not made only of dots. The code is sent in a change of directory
+// after the login, so "ACME/.." or ".." would lead elsewhere. An empty code
+// names no folder at all and passes (the company file may hold none).
+bool CodigoEhUmaPasta(std::string_view codigo);
+
 // Outcome of the company-name dialog's OK: either the message to show, or the
 // accepted code (upper-cased and trimmed).
 struct RecusaEmpresa {
@@ -29,7 +35,8 @@ using ResultadoEmpresa = std::variant<RecusaEmpresa, std::string>;
 
 // The field's text as shown (already upper-cased by the field). Checks, in
 // order: blank ("Informe a empresa."), contains "ZEV" ("Empresa inválida."),
-// contains a space ("Empresa inválida.").
+// contains a space ("Empresa inválida."), not exactly one folder name
+// ("Empresa inválida.").
 ResultadoEmpresa ValidaNomeEmpresa(std::string_view texto);
 
 inline constexpr const char* kMsgInformeEmpresa = "Informe a empresa.";

@@ -19,6 +19,7 @@
 #include <QPalette>
 
 #include <memory>
+#include <optional>
 
 namespace zev {
 
@@ -79,9 +80,16 @@ void TFrmPrincipal::FormCreate() {
     // 5. Company code: from the company file, or asked once and remembered.
     if (Vazio(FEmpresa.toStdString())) {
         const EmpresaArquivo arquivo(FUnidade.toStdString());
+        // A file that cannot be read counts as one without a code; a code that
+        // is not exactly one folder name, as no file: the dialog asks again.
+        std::optional<std::string> lido;
         if (arquivo.Existe()) {
-            // A file that cannot be read counts as one without a code.
-            FEmpresa = QString::fromStdString(arquivo.Le().value_or(std::string()));
+            lido = arquivo.Le().value_or(std::string());
+            if (!CodigoEhUmaPasta(*lido))
+                lido.reset();
+        }
+        if (lido) {
+            FEmpresa = QString::fromStdString(*lido);
             FRaizEmpresa = kPrefixoRaiz + FEmpresa;
         } else {
             {

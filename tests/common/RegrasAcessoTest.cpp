@@ -57,7 +57,13 @@ TEST(ValidaNomeEmpresa, Tabela) {
         // The dialog shows upper case; a raw lower-case text is upper-cased
         // (a..z) when accepted.
         {"acme", "", "ACME"},
-        {"\tACME", "", "\tACME"},
+        // The code is one folder name on the server: nothing that would make
+        // the change of directory after the login lead elsewhere.
+        {"\tACME", kMsgEmpresaInvalida, ""},
+        {"ACME/..", kMsgEmpresaInvalida, ""},
+        {"..", kMsgEmpresaInvalida, ""},
+        {"ACME\\OUTRA", kMsgEmpresaInvalida, ""},
+        {"ACME.", "", "ACME."},
         {std::string(300, 'X'), "", std::string(255, 'X')},
     };
     for (const auto& c : casos) {
@@ -70,6 +76,37 @@ TEST(ValidaNomeEmpresa, Tabela) {
             EXPECT_EQ(std::get<RecusaEmpresa>(r).mensagem, c.mensagem) << c.campo;
         }
     }
+}
+
+TEST(CodigoEhUmaPasta, Tabela) {
+    struct Caso {
+        std::string codigo;
+        bool pasta;
+    };
+    const std::vector<Caso> casos = {
+        {"ACME", true},
+        {"AÇÚCAR", true},
+        {"A.C.M.E", true},
+        {".ACME", true},
+        {"...A", true},
+        {"", true}, // a company file without a code: nothing is sent for it
+        {".", false},
+        {"..", false},
+        {"....", false},
+        {"ACME/..", false},
+        {"/ACME", false},
+        {"ACME/", false},
+        {"..\\OUTRA", false},
+        {"ACME\\", false},
+        {"AC\tME", false},
+        {"ACME\r", false},
+        {std::string("AC\0ME", 5), false},
+        {"AC\x7F" "ME", false},
+        {"AC\u0085ME", false}, // a C1 control (NEL)
+        {"AC\u00A0ME", true},  // no-break space: a printable character
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(CodigoEhUmaPasta(c.codigo), c.pasta) << c.codigo;
 }
 
 TEST(VerificaLogin, OrdemDasVerificacoes) {

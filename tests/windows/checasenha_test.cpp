@@ -58,6 +58,10 @@ TEST_F(ChecaSenha, RefusedNamesEmptyTheFieldAndKeepTheFocus) {
         {"ACME LTDA", "Empresa inválida."}, {" ACME", "Empresa inválida."},
         {"ACME ", "Empresa inválida."},     {"xzevy", "Empresa inválida."},
         {"zev", "Empresa inválida."},
+        // Not one folder name: the code is sent in a change of directory.
+        {"acme/..", "Empresa inválida."},   {"..", "Empresa inválida."},
+        {".", "Empresa inválida."},         {"..\\OUTRA", "Empresa inválida."},
+        {"/", "Empresa inválida."},
     };
     NoDialogo([&](TFrmChecaSenha* d) {
         for (const Caso& c : casos) {

@@ -130,6 +130,26 @@ TEST_F(Inicio, CompanyFileWithoutANonBlankLineGivesAnEmptySecondEntry) {
     EXPECT_EQ(LeArquivoEmpresa(), "\r\n\r\n   \r\n");
 }
 
+TEST_F(Inicio, CompanyFileWhoseCodeIsNotOneFolderNameCountsAsNoFile) {
+    // The code is sent in the change of directory after the login: any of these
+    // would lead out of the company's folder.
+    for (const char* bytes : {"ACME/..\r\n", "..\r\n", "\r\n  .  \r\nACME\r\n", "..\\OUTRA\r\n",
+                              "AC\tME\r\n"}) {
+        SCOPED_TRACE(bytes);
+        Caixas::Limpa();
+        GravaArquivoEmpresa(bytes);
+        auto empresa = AgendaEmpresa(QStringLiteral("acme"));
+        auto login = AgendaLogin(0, 1, QStringLiteral("ABCACME"));
+        auto& j = Cria();
+        EXPECT_TRUE(empresa->executada) << "the dialog asks again";
+        ASSERT_FALSE(j.Encerrado());
+        EXPECT_EQ(j.FEmpresa, QStringLiteral("ACME"));
+        EXPECT_EQ(j.FRaizEmpresa, QStringLiteral("FTP:\\\\ACME"));
+        EXPECT_EQ(LeArquivoEmpresa(), std::string("ACME\r\n"));
+        janela.reset();
+    }
+}
+
 TEST_F(Inicio, FirstRunCreatesTheFolderAndWritesSixBytes) {
     ASSERT_FALSE(std::filesystem::exists(PastaEmpresa()));
     auto empresa = AgendaEmpresa(QStringLiteral("acme"));
