@@ -93,4 +93,22 @@ std::optional<std::string> Utf8ParaCp1252(std::string_view utf8) {
     return out;
 }
 
+std::string SoCp1252(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size();) {
+        // One character: its lead byte and the continuation bytes after it.
+        std::size_t n = 1;
+        while (i + n < utf8.size() && (static_cast<unsigned char>(utf8[i + n]) & 0xC0) == 0x80) {
+            ++n;
+        }
+        const std::string_view caractere = utf8.substr(i, n);
+        if (Utf8ParaCp1252(caractere)) {
+            out.append(caractere);
+        }
+        i += n;
+    }
+    return out;
+}
+
 } // namespace zev

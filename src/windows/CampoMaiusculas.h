@@ -6,6 +6,13 @@ class QLineEdit;
 
 namespace zev {
 
-void LigaMaiusculas(QLineEdit* campo);
+// Which characters such a field keeps of what is typed or pasted.
+enum class CaracteresCampo {
+    Todos,
+    // Only those the Windows ANSI code page holds: the text is stored in it.
+    CodigoAnsi,
+};
+
+void LigaMaiusculas(QLineEdit* campo, CaracteresCampo aceitos = CaracteresCampo::Todos);
 
 } // namespace zev

@@ -62,7 +62,8 @@ void TFrmChecaSenha::MontaTela() {
     QFont fonte = EdtSenha->font();
     fonte.setBold(true);
     EdtSenha->setFont(fonte);
-    LigaMaiusculas(EdtSenha);
+    // The name is stored in the company file, in the ANSI code page.
+    LigaMaiusculas(EdtSenha, CaracteresCampo::CodigoAnsi);
 
     BitBtn1 = BotaoEmMoldura(this, QRect(8, 40, 87, 30), QStringLiteral("BitBtn1"),
                              QStringLiteral("OK"), QStyle::SP_DialogOkButton);

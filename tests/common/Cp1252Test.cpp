@@ -66,5 +66,25 @@ TEST(Cp1252, ForaDoCodigoOuUtf8Invalido) {
     }
 }
 
+TEST(Cp1252, SoCp1252DeixaOQueOCodigoNaoTem) {
+    struct Caso {
+        std::string utf8;
+        std::string resto;
+    };
+    const std::vector<Caso> casos = {
+        {"ACME", "ACME"},
+        {"AÇÃO€Ÿ", "AÇÃO€Ÿ"},
+        {"ŁÓDŹ", "ÓD"},
+        {"A日本B", "AB"},
+        {"A\xF0\x9F\x98\x80" "B", "AB"},
+        {"A\xC3" "(B", "A(B"},
+        {"\x80" "A", "A"},
+        {"", ""},
+    };
+    for (const auto& c : casos) {
+        EXPECT_EQ(SoCp1252(c.utf8), c.resto) << c.utf8;
+    }
+}
+
 } // namespace
 } // namespace zev

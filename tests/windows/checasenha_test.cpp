@@ -106,6 +106,26 @@ TEST_F(ChecaSenha, PastedTextIsUpperCasedToo) {
     EXPECT_EQ(LeArquivoEmpresa(), std::string("ACME\r\n"));
 }
 
+TEST_F(ChecaSenha, CharactersTheAnsiCodePageLacksAreDroppedAsTyped) {
+    // The name is stored in the company file in the ANSI code page: a name the
+    // file cannot hold would be asked for again at every start.
+    NoDialogo([](TFrmChecaSenha* d) {
+        d->EdtSenha->setFocus();
+        Digita(d->EdtSenha, QStringLiteral("łódź"));
+        EXPECT_EQ(d->EdtSenha->text(), QStringLiteral("ÓD"));
+        // Pasted in the middle: the cursor stays after what was kept.
+        d->EdtSenha->setCursorPosition(1);
+        QApplication::clipboard()->setText(QStringLiteral("日a€"));
+        d->EdtSenha->paste();
+        EXPECT_EQ(d->EdtSenha->text(), QStringLiteral("ÓA€D"));
+        EXPECT_EQ(d->EdtSenha->cursorPosition(), 3);
+        QTest::mouseClick(d->BitBtn1, Qt::LeftButton);
+        EXPECT_FALSE(d->isVisible());
+    });
+    EXPECT_EQ(janela->FEmpresa, QStringLiteral("ÓA€D"));
+    EXPECT_EQ(LeArquivoEmpresa(), std::string("\xD3" "A\x80" "D\r\n"));
+}
+
 TEST_F(ChecaSenha, EscInTheFieldCancelsButNotOnAButton) {
     NoDialogo([](TFrmChecaSenha* d) {
         QTest::keyClicks(d->EdtSenha, QStringLiteral("ACME"));
