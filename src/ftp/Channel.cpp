@@ -66,41 +66,34 @@ void Channel::TuneForData() {
 }
 
 void Channel::StartTls(asio::ssl::context& context, const std::string& host, SSL_SESSION* reuse) {
-    tls_ = std::make_unique<asio::ssl::stream<asio::ip::tcp::socket&>>(socket_, context);
-    SSL* ssl = tls_->native_handle();
-    ExpectPeerName(ssl, host);
-    if (reuse != nullptr)
-        SSL_set_session(ssl, reuse);
-    Outcome out;
+    asio::error_code ignored;
+    socket_.non_blocking(true, ignored);
+    tls_ = std::make_unique<TlsLink>(context.native_handle(), socket_,
+                                     [this](TlsLink::Need need) { Wait(need); });
     reactor_.NoteProgress();
-    tls_->async_handshake(asio::ssl::stream_base::client, [&out](const asio::error_code& ec) {
-        out.error = ec;
-        out.done = true;
-    });
-    reactor_.Await(out.done, [this] { CloseSocket(); });
-    if (out.error) {
-        std::string why = DescribeTlsFailure(ssl, out.error);
+    try {
+        tls_->Handshake(host, reuse);
+    } catch (const FtpError&) {
         CloseSocket();
-        throw FtpError(FtpError::Kind::Tls, "TLS handshake failed: " + why);
+        throw;
     }
 }
 
 SSL* Channel::TlsHandle() const {
-    return tls_ ? tls_->native_handle() : nullptr;
+    return tls_ ? tls_->Handle() : nullptr;
 }
 
 std::size_t Channel::ReadSome(char* data, std::size_t size) {
+    reactor_.NoteProgress();
+    if (tls_)
+        return tls_->ReadSome(data, size);
     Outcome out;
     auto handler = [&out](const asio::error_code& ec, std::size_t n) {
         out.error = ec;
         out.bytes = n;
         out.done = true;
     };
-    reactor_.NoteProgress();
-    if (tls_)
-        tls_->async_read_some(asio::buffer(data, size), handler);
-    else
-        socket_.async_read_some(asio::buffer(data, size), handler);
+    socket_.async_read_some(asio::buffer(data, size), handler);
     reactor_.Await(out.done, [this] { CloseSocket(); });
     if (out.bytes > 0)
         return out.bytes;
@@ -108,8 +101,6 @@ std::size_t Channel::ReadSome(char* data, std::size_t size) {
         return 0;
     if (!out.error)
         return 0;
-    // A TLS stream that ends without close_notify may have been cut short by
-    // anyone on the path: never taken as a clean end.
     throw FtpError(FtpError::Kind::Connection, "connection broken: " + out.error.message());
 }
 
@@ -129,6 +120,13 @@ std::size_t Channel::ReadFull(char* data, std::size_t size,
 
 void Channel::WriteAll(const char* data, std::size_t size,
                        const std::function<void(std::size_t)>& onPiece) {
+    if (tls_) {
+        reactor_.NoteProgress();
+        tls_->Write(data, size);
+        if (onPiece && size > 0)
+            onPiece(size);
+        return;
+    }
     std::size_t sent = 0;
     while (sent < size) {
         Outcome out;
@@ -138,10 +136,7 @@ void Channel::WriteAll(const char* data, std::size_t size,
             out.done = true;
         };
         reactor_.NoteProgress();
-        if (tls_)
-            tls_->async_write_some(asio::buffer(data + sent, size - sent), handler);
-        else
-            socket_.async_write_some(asio::buffer(data + sent, size - sent), handler);
+        socket_.async_write_some(asio::buffer(data + sent, size - sent), handler);
         reactor_.Await(out.done, [this] { CloseSocket(); });
         if (out.error)
             throw FtpError(FtpError::Kind::Connection, "connection broken: " + out.error.message());
@@ -153,24 +148,25 @@ void Channel::WriteAll(const char* data, std::size_t size,
 
 void Channel::FinishSending() {
     if (tls_) {
-        Outcome out;
-        reactor_.NoteProgress();
-        tls_->async_shutdown([&out](const asio::error_code& ec) {
-            out.error = ec;
-            out.done = true;
-        });
-        reactor_.Await(out.done, [this] { CloseSocket(); });
         // The peer may answer our close_notify by simply closing: our side is
         // finished either way, and the server's final reply decides the outcome.
+        reactor_.NoteProgress();
+        tls_->Shutdown();
     }
     asio::error_code ignored;
     socket_.shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
 }
 
 void Channel::WaitReadable() {
+    Wait(TlsLink::Need::Readable);
+}
+
+void Channel::Wait(TlsLink::Need need) {
     Outcome out;
     reactor_.NoteProgress();
-    socket_.async_wait(asio::ip::tcp::socket::wait_read, [&out](const asio::error_code& ec) {
+    const auto kind = need == TlsLink::Need::Readable ? asio::ip::tcp::socket::wait_read
+                                                      : asio::ip::tcp::socket::wait_write;
+    socket_.async_wait(kind, [&out](const asio::error_code& ec) {
         out.error = ec;
         out.done = true;
     });

@@ -3,9 +3,10 @@
 // Every call blocks on the client's Reactor, so it obeys cancel and time limits.
 
 #include "Reactor.h"
+#include "TlsLink.h"
 
 #include <asio/ip/tcp.hpp>
-#include <asio/ssl.hpp>
+#include <asio/ssl/context.hpp>
 
 #include <cstddef>
 #include <functional>
@@ -55,10 +56,11 @@ public:
 
 private:
     void CloseSocket() noexcept;
+    void Wait(TlsLink::Need need);
 
     Reactor& reactor_;
     asio::ip::tcp::socket socket_;
-    std::unique_ptr<asio::ssl::stream<asio::ip::tcp::socket&>> tls_;
+    std::unique_ptr<TlsLink> tls_;
 };
 
 } // namespace zev::ftp

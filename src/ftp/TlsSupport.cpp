@@ -13,6 +13,11 @@ std::unique_ptr<asio::ssl::context> MakeTlsContext(const std::string& caFile) {
     auto context = std::make_unique<asio::ssl::context>(asio::ssl::context::tls_client);
     SSL_CTX* ctx = context->native_handle();
     SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
+    // AES-128-GCM first: as safe as the others, and the cheapest for both ends on
+    // processors with AES instructions, where a server that follows the client's
+    // order would otherwise pick AES-256-GCM.
+    SSL_CTX_set_ciphersuites(ctx, "TLS_AES_128_GCM_SHA256:TLS_AES_256_GCM_SHA384:"
+                                  "TLS_CHACHA20_POLY1305_SHA256");
     // Data connections resume the control connection's session.
     SSL_CTX_set_session_cache_mode(ctx, SSL_SESS_CACHE_CLIENT);
     const int loaded = caFile.empty() ? SSL_CTX_set_default_verify_paths(ctx)
@@ -39,11 +44,11 @@ void ExpectPeerName(SSL* ssl, const std::string& host) {
     SSL_set_verify(ssl, SSL_VERIFY_PEER, nullptr);
 }
 
-std::string DescribeTlsFailure(SSL* ssl, const asio::error_code& error) {
+std::string DescribeTlsFailure(SSL* ssl, const std::string& otherwise) {
     const long verify = SSL_get_verify_result(ssl);
     if (verify != X509_V_OK)
         return std::string("certificate rejected: ") + X509_verify_cert_error_string(verify);
-    return error.message();
+    return otherwise;
 }
 
 } // namespace zev::ftp

@@ -2,7 +2,6 @@
 // OpenSSL settings of explicit FTPS: peer certificate checked against the system
 // store (or a given CA file) and against the host name or address we dialled.
 
-#include <asio/error_code.hpp>
 #include <asio/ssl/context.hpp>
 
 #include <memory>
@@ -14,6 +13,7 @@ namespace zev::ftp {
 std::unique_ptr<asio::ssl::context> MakeTlsContext(const std::string& caFile);
 // SNI for names, and the name or IP address the certificate must carry.
 void ExpectPeerName(SSL* ssl, const std::string& host);
-std::string DescribeTlsFailure(SSL* ssl, const asio::error_code& error);
+// The certificate check's verdict when it failed, otherwise `otherwise`.
+std::string DescribeTlsFailure(SSL* ssl, const std::string& otherwise);
 
 } // namespace zev::ftp
