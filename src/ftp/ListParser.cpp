@@ -339,16 +339,25 @@ std::optional<ListEntry> ParseWindowsLine(std::string_view line) {
     if (k + 1 >= w.size()) {
         return std::nullopt;
     }
+    // The size is right-aligned and followed by one blank; "<DIR>" is padded to
+    // the width of the size column, so IIS puts ten blanks after it. What follows
+    // is the name, leading spaces included.
+    std::size_t nameStart = w[k].end + 1;
     if (EqualsNoCase(w[k].text, "<DIR>")) {
         entry.Type = ItemType::Directory;
+        constexpr std::size_t kDirPadding = 10;
+        const std::size_t padEnd = w[k].end + kDirPadding;
+        const bool iisPadding =
+            padEnd < line.size() && line.find_first_not_of(" \t", w[k].end) >= padEnd;
+        // Other servers: the name starts after whatever blanks follow "<DIR>".
+        nameStart = iisPadding ? padEnd : w[k + 1].begin;
     } else if (const auto size = Number(w[k].text)) {
         entry.Type = ItemType::File;
         entry.Size = *size;
     } else {
         return std::nullopt;
     }
-    // The name starts after the blanks that pad the size column.
-    entry.FileName = std::string(line.substr(w[k + 1].begin));
+    entry.FileName = std::string(line.substr(nameStart));
     return entry;
 }
 

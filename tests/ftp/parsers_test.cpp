@@ -361,6 +361,16 @@ TEST(ListParser, WindowsIis) {
          ListEntry{"h24", ItemType::File, At(2024, 3, 5, 21, 7), 7}},
         {"03-05-24  09:07AM                 7 caf\xe9\r",
          ListEntry{"caf\xe9", ItemType::File, At(2024, 3, 5, 9, 7), 7}},
+        // The name starts one blank after the size and ten after "<DIR>": any
+        // further blank belongs to the name.
+        {"12-01-26  10:00AM                  123  espaco.txt",
+         ListEntry{" espaco.txt", ItemType::File, At(2026, 12, 1, 10, 0), 123}},
+        {"12-01-26  10:00AM                  123    tres.txt ",
+         ListEntry{"   tres.txt ", ItemType::File, At(2026, 12, 1, 10, 0), 123}},
+        {"12-01-26  10:00AM       <DIR>           Pasta",
+         ListEntry{" Pasta", ItemType::Directory, At(2026, 12, 1, 10, 0), -1}},
+        {"12-01-26  10:00AM <DIR> curto", // not padded as IIS pads it
+         ListEntry{"curto", ItemType::Directory, At(2026, 12, 1, 10, 0), -1}},
         {"03-05-24  13:07PM                 1 bad", std::nullopt},
         {"13-05-24  09:07AM                 1 bad", std::nullopt},
         {"04-31-24  09:07AM                 1 bad", std::nullopt},
