@@ -181,6 +181,11 @@ int Channel::NativeHandle() {
     return static_cast<int>(socket_.native_handle());
 }
 
+void Channel::NoteProgress() {
+    reactor_.NoteProgress();
+    reactor_.ThrowIfCancelled();
+}
+
 void Channel::Close() noexcept {
     CloseSocket();
     tls_.reset();

@@ -1,6 +1,7 @@
 #include "FtpClient.h"
 
 #include "ControlConnection.h"
+#include "HostLookup.h"
 #include "LocalFile.h"
 #include "NameCodec.h"
 #include "Parsers.h"
@@ -204,23 +205,8 @@ void FtpClient::Connect() {
         {
             Reactor::DeadlineScope limit(d.reactor,
                                          std::chrono::seconds(d.active.connectTimeoutSeconds));
-            asio::ip::tcp::resolver resolver(d.reactor.Context());
-            asio::ip::tcp::resolver::results_type endpoints;
-            asio::error_code error;
-            bool done = false;
-            resolver.async_resolve(asio::ip::tcp::v4(), d.active.host,
-                                   std::to_string(d.active.port),
-                                   [&](const asio::error_code& ec, auto results) {
-                                       error = ec;
-                                       endpoints = std::move(results);
-                                       done = true;
-                                   });
-            d.reactor.NoteProgress();
-            d.reactor.Await(done, [&resolver] { resolver.cancel(); });
-            if (error)
-                throw FtpError(Kind::Connection,
-                               "cannot resolve " + d.active.host + ": " + error.message());
-            d.control->Link().Connect(endpoints);
+            d.control->Link().Connect(
+                HostLookup::Resolve(d.reactor, d.active.host, d.active.port));
             d.control->Link().TuneForControl();
             Reply greeting = d.ReadReply();
             while (greeting.code == 120)

@@ -21,6 +21,11 @@ void Reactor::Cancel() {
     asio::post(context_, [] {});
 }
 
+void Reactor::ThrowIfCancelled() const {
+    if (cancel_)
+        throw FtpError(FtpError::Kind::Cancelled, "operation cancelled");
+}
+
 void Reactor::Await(const bool& done, const std::function<void()>& abort) {
     while (!done) {
         const auto now = Clock::now();

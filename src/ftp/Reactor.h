@@ -25,6 +25,8 @@ public:
     void Cancel();
     void ClearCancel() { cancel_ = false; }
     bool CancelRequested() const { return cancel_; }
+    // Throws FtpError(Kind::Cancelled) once a cancel is requested.
+    void ThrowIfCancelled() const;
 
     // Runs handlers until `done` is set. On cancel, on the idle limit or past the
     // deadline it calls `abort` (which must close the sockets of the pending

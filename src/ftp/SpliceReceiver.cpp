@@ -105,6 +105,9 @@ void SpliceReceiver::Receive(Channel& data, LocalFile& file, std::vector<char>& 
         Drain(pipe, file, static_cast<std::size_t>(n), spliceFile, spare);
         if (onPiece)
             onPiece(static_cast<std::size_t>(n));
+        // A disk slower than the network never lets the socket run dry, so the
+        // wait above may never come: a cancel is looked at after every piece.
+        data.NoteProgress();
     }
 }
 

@@ -397,3 +397,42 @@ INSTANTIATE_TEST_SUITE_P(BothDirections, CancelledTransfer, testing::Values(fals
                          });
 
 } // namespace
+
+// A disk slower than the network: the socket never runs dry, and the client still
+// sees the cancel between two pieces. The server streams until the client hangs
+// up, or gives up after its patience, which only a hung download lets run out.
+TEST_F(FakeServerClient, CancelEndsADownloadThatNeverWaitsForData) {
+    std::promise<bool> hungUp;
+    FakeFtpServer server([&](FakeSession& s, int) {
+        s.Login();
+        if (!OpenTransfer(s, "RETR")) {
+            hungUp.set_value(false);
+            return;
+        }
+        hungUp.set_value(s.StreamData(std::string(1 << 20, 's')));
+        s.CloseData();
+        s.Reply("226 sent everything");
+        s.Command();
+    });
+    client.Settings().idleTimeoutSeconds = 0; // only Cancel can end it
+    Connect(server);
+    std::promise<void> started;
+    bool signalled = false;
+    client.OnWork = [&](WorkMode, std::int64_t) {
+        if (!signalled) {
+            signalled = true;
+            started.set_value();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the slow disk
+    };
+    std::thread canceller([&, ready = started.get_future()]() mutable {
+        ready.wait();
+        client.Cancel();
+    });
+    const fs::path target = local.path() / "sem-pausa.bin";
+    FtpError e = Failure([&] { client.Get("sem-pausa.bin", target.string()); });
+    canceller.join();
+    EXPECT_EQ(e.kind(), FtpError::Kind::Cancelled) << e.what();
+    EXPECT_TRUE(hungUp.get_future().get()) << "the download went on after the cancel";
+    EXPECT_FALSE(client.Connected());
+}

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <stdexcept>
 
@@ -151,6 +152,25 @@ bool FakeSession::AcceptData() {
 void FakeSession::SendData(std::string_view bytes) {
     if (data_ >= 0)
         WriteFully(data_, bytes);
+}
+
+bool FakeSession::StreamData(std::string_view chunk) {
+    const auto until = std::chrono::steady_clock::now() + kPatience;
+    std::string_view left = chunk;
+    while (data_ >= 0 && !stop_ && std::chrono::steady_clock::now() < until) {
+        pollfd p{data_, POLLOUT, 0};
+        if (::poll(&p, 1, kPollMs) <= 0)
+            continue;
+        const ssize_t n = ::send(data_, left.data(), left.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && (errno == EAGAIN || errno == EINTR))
+            continue;
+        if (n <= 0)
+            return true; // the client hung up
+        left.remove_prefix(static_cast<std::size_t>(n));
+        if (left.empty())
+            left = chunk;
+    }
+    return false;
 }
 
 std::string FakeSession::ReceiveData(std::size_t atMost) {

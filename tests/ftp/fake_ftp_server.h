@@ -35,6 +35,9 @@ public:
     std::uint16_t ListenForData(); // a passive port on 127.0.0.1
     bool AcceptData();             // false when no connection came
     void SendData(std::string_view bytes);
+    // Sends `chunk` again and again without a pause until the client closes the
+    // data connection (true) or the server's patience or the server ends (false).
+    bool StreamData(std::string_view chunk);
     std::string ReceiveData(std::size_t atMost = SIZE_MAX); // until EOF or atMost bytes
     void CloseData();                                       // orderly close (FIN)
     void ResetData();                                       // abortive close (RST)
