@@ -89,8 +89,27 @@ void MakeRoom(std::vector<ListEntry>& entries, std::size_t more) {
     entries.swap(bigger);
 }
 
+// What a listing may take before the server is taken for broken or hostile: a
+// line is a name and a few fields, so the reply reader's bound on a line is
+// plenty; the whole is about two million entries.
+constexpr std::size_t kMaxListingLine = ReplyReader::kMaxLine;
+constexpr std::uint64_t kMaxListingBytes = std::uint64_t{128} << 20;
+
+void CheckListingLine(std::size_t length) {
+    if (length > kMaxListingLine)
+        throw FtpError(Kind::Protocol,
+                       "listing line longer than " + std::to_string(kMaxListingLine) + " bytes");
+}
+
+// The lines of `text`, which ends with a whole line; each is checked against the bound.
 std::size_t LineCount(std::string_view text) {
-    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    std::size_t count = 0;
+    for (std::size_t start = 0; start < text.size(); ++count) {
+        const std::size_t end = text.find('\n', start);
+        CheckListingLine(end - start);
+        start = end + 1;
+    }
+    return count;
 }
 
 } // namespace
@@ -205,8 +224,7 @@ void FtpClient::Connect() {
         {
             Reactor::DeadlineScope limit(d.reactor,
                                          std::chrono::seconds(d.active.connectTimeoutSeconds));
-            d.control->Link().Connect(
-                HostLookup::Resolve(d.reactor, d.active.host, d.active.port));
+            d.control->Link().Connect(HostLookup::Resolve(d.reactor, d.active.host, d.active.port));
             d.control->Link().TuneForControl();
             Reply greeting = d.ReadReply();
             while (greeting.code == 120)
@@ -399,19 +417,26 @@ std::vector<ListEntry> FtpClient::Impl::FetchListing(const std::string& command,
     const DateTime now = CurrentUtc();
     std::vector<ListEntry> entries;
     std::string partial;
+    std::uint64_t received = 0;
     try {
         block.resize(kBlockSize);
         for (;;) {
             const std::size_t n = data->ReadSome(block.data(), block.size());
             if (n == 0)
                 break;
+            received += n;
+            if (received > kMaxListingBytes)
+                throw FtpError(Kind::Protocol, "listing larger than " +
+                                                   std::to_string(kMaxListingBytes) + " bytes");
             std::string_view piece(block.data(), n);
             if (!partial.empty()) {
                 const auto lineEnd = piece.find('\n');
                 if (lineEnd == std::string_view::npos) {
+                    CheckListingLine(partial.size() + piece.size());
                     partial.append(piece);
                     continue;
                 }
+                CheckListingLine(partial.size() + lineEnd);
                 partial.append(piece.substr(0, lineEnd + 1));
                 MakeRoom(entries, 1);
                 AppendListing(partial, machine, now, entries);
@@ -422,6 +447,7 @@ std::vector<ListEntry> FtpClient::Impl::FetchListing(const std::string& command,
             const std::size_t whole = lastLine == std::string_view::npos ? 0 : lastLine + 1;
             MakeRoom(entries, LineCount(piece.substr(0, whole)));
             AppendListing(piece.substr(0, whole), machine, now, entries);
+            CheckListingLine(piece.size() - whole);
             partial.assign(piece.substr(whole));
         }
     } catch (const FtpError& e) {

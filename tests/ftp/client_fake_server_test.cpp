@@ -148,8 +148,8 @@ TEST_F(FakeServerClient, PasvAddressIsIgnoredAndPasvRemembered) {
 }
 
 // The client parses a listing while it arrives: lines cut anywhere between two
-// reads (inside a name, between CR and LF, a line longer than a read) come out
-// whole, and a listing far larger than one read keeps every entry in order.
+// reads (inside a name, between CR and LF, a long line over several reads) come
+// out whole, and a listing far larger than one read keeps every entry in order.
 TEST_F(FakeServerClient, ListingCutAnywhereArrivesWhole) {
     std::string listing;
     std::vector<std::string> names;
@@ -158,7 +158,7 @@ TEST_F(FakeServerClient, ListingCutAnywhereArrivesWhole) {
         listing +=
             "-rw-r--r--   1 u  g " + std::to_string(i) + " Jan 02 2024 " + names.back() + "\r\n";
     }
-    names.push_back(std::string(300000, 'n')); // longer than a read of the client
+    names.push_back(std::string(60000, 'n')); // long, yet within the bound on a line
     listing += "drwxr-xr-x   2 u  g 0 Feb 29 2024 " + names.back() + "\r\n";
     names.push_back("sem fim de linha");
     listing += "-rw-r--r--   1 u  g 7 Mar 01 2024 " + names.back();
@@ -195,6 +195,49 @@ TEST_F(FakeServerClient, ListingCutAnywhereArrivesWhole) {
     EXPECT_EQ(entries[6000].ModifiedDate, (DateTime{2024, 2, 29, 0, 0, 0}));
     EXPECT_EQ(entries.back().Size, 7);
     client.Disconnect();
+}
+
+// A server that sends a line without end, or a listing without end, cannot make
+// the client hold it all: past a bound it is a protocol error, the session is
+// dropped and a new one works.
+TEST_F(FakeServerClient, ListingPastItsBoundsIsAProtocolError) {
+    const std::string withoutEnd((1 << 20), 'n');
+    std::string manyLines;
+    while (manyLines.size() < (1 << 20))
+        manyLines += std::string(999, 'x') + "\n";
+    for (const std::string* chunk : std::vector<const std::string*>{&withoutEnd, &manyLines}) {
+        SCOPED_TRACE(chunk == &withoutEnd ? "line without end" : "listing without end");
+        std::promise<bool> hungUp;
+        FakeFtpServer server(
+            [&](FakeSession& s, int index) {
+                s.Login();
+                if (index == 0) {
+                    if (!OpenTransfer(s, "LIST")) {
+                        hungUp.set_value(false);
+                        return;
+                    }
+                    hungUp.set_value(s.StreamData(*chunk));
+                    s.CloseData();
+                    s.Reply("226 done");
+                    s.Command();
+                } else {
+                    s.Until("PWD");
+                    s.Reply("257 \"/\"");
+                    s.Command();
+                }
+            },
+            2);
+        FtpClient fresh;
+        fresh.Settings().host = "127.0.0.1";
+        fresh.Settings().port = server.port();
+        fresh.Connect();
+        FtpError e = Failure([&] { fresh.List(); });
+        EXPECT_EQ(e.kind(), FtpError::Kind::Protocol) << e.what();
+        EXPECT_TRUE(hungUp.get_future().get()) << "the client read on";
+        EXPECT_FALSE(fresh.Connected());
+        fresh.Connect();
+        EXPECT_EQ(fresh.RetrieveCurrentDir(), "/");
+    }
 }
 
 TEST_F(FakeServerClient, StallMidTransferHitsTheIdleLimit) {

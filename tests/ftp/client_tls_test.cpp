@@ -46,13 +46,20 @@ void MakeCertificate(const fs::path& dir, const std::string& name, const std::st
 // pyftpdlib with TLS required on control and data connections.
 class FtpsServer {
 public:
-    FtpsServer(const fs::path& root, const fs::path& cert, const fs::path& key) {
-        process_ = std::make_unique<ChildProcess>(
-            std::vector<std::string>{"/usr/bin/python3", "-u",
-                                     std::string(ZEV_TEST_SUPPORT_DIR) + "/fake_ftps_server.py",
-                                     "--root", root.string(), "--cert", cert.string(), "--key",
-                                     key.string()},
-            work_.path() / "server.log");
+    FtpsServer(const fs::path& root, const fs::path& cert, const fs::path& key,
+               bool bareDataClose = false) {
+        std::vector<std::string> command{"/usr/bin/python3",
+                                         "-u",
+                                         std::string(ZEV_TEST_SUPPORT_DIR) + "/fake_ftps_server.py",
+                                         "--root",
+                                         root.string(),
+                                         "--cert",
+                                         cert.string(),
+                                         "--key",
+                                         key.string()};
+        if (bareDataClose)
+            command.push_back("--bare-data-close");
+        process_ = std::make_unique<ChildProcess>(command, work_.path() / "server.log");
         const std::string line = process_->ReadLine(10000);
         if (line.rfind("PORT ", 0) != 0)
             throw std::runtime_error("FTPS server did not start: " + line + "\n" + Log());
@@ -147,6 +154,43 @@ TEST_F(TlsClient, PlainServerWithoutTls) {
     FtpError e = Failure([&] { client.Connect(); });
     EXPECT_EQ(e.kind(), FtpError::Kind::Tls);
     EXPECT_FALSE(client.Connected());
+}
+
+// A data connection that ends without the TLS close may have been cut short by
+// anyone on the path: the transfer is broken even though the server says 226,
+// and the session goes on.
+TEST_F(TlsClient, DataEndingWithoutTlsCloseIsABrokenTransfer) {
+    root.WriteFile("a.txt", std::string(3 * 1024 * 1024, 'a'));
+    FtpsServer server(root.path(), certs.path() / "good.pem", certs.path() / "good.key", true);
+    Prepare(server.port(), TlsMode::Required, (certs.path() / "good.pem").string());
+    client.Connect();
+    FtpError download = Failure([&] { client.Get("a.txt", (local.path() / "a.txt").string()); });
+    EXPECT_EQ(download.kind(), FtpError::Kind::Connection) << download.what();
+    EXPECT_EQ(Failure([&] { client.List(); }).kind(), FtpError::Kind::Connection);
+    EXPECT_TRUE(client.Connected());
+    EXPECT_EQ(client.RetrieveCurrentDir(), "/");
+}
+
+// A local disk that fills fails the download as a local error; the server's
+// final reply is read, so the session takes the next command.
+TEST_F(TlsClient, FullDiskFailsTheDownloadAndKeepsTheSession) {
+    root.WriteFile("a.txt", std::string(4 * 1024 * 1024, 'a'));
+    root.WriteFile("b.txt", "segundo");
+    FtpsServer tls(root.path(), certs.path() / "good.pem", certs.path() / "good.key");
+    PyFtpServer plain(root.path());
+    for (std::uint16_t port : {tls.port(), plain.port()}) {
+        const bool secure = port == tls.port();
+        SCOPED_TRACE(secure ? "TLS" : "plain");
+        Prepare(port, secure ? TlsMode::Required : TlsMode::Off,
+                (certs.path() / "good.pem").string());
+        client.Connect();
+        FtpError full = Failure([&] { client.Get("a.txt", "/dev/full"); });
+        EXPECT_EQ(full.kind(), FtpError::Kind::LocalFile) << full.what();
+        EXPECT_TRUE(client.Connected());
+        client.Get("b.txt", (local.path() / "b.txt").string());
+        EXPECT_EQ(ReadAll(local.path() / "b.txt"), "segundo");
+        client.Disconnect();
+    }
 }
 
 } // namespace

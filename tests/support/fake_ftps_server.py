@@ -4,6 +4,10 @@ Serves --root for user "zev" (password "zev") on 127.0.0.1 and a free port with
 the given certificate and key; prints "PORT <n>" once it listens and exits when
 its standard input closes. Clear-text control and data connections are refused,
 so a test passes only when both really run inside TLS.
+
+With --bare-data-close every data connection ends with a plain TCP close and no
+TLS close_notify, as a connection cut short by anything on the path looks to the
+client; the server still answers 226 for a download it believes complete.
 """
 
 import argparse
@@ -13,7 +17,7 @@ import sys
 import threading
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import TLS_FTPHandler
+from pyftpdlib.handlers import TLS_DTPHandler, TLS_FTPHandler
 from pyftpdlib.servers import FTPServer
 
 
@@ -23,11 +27,19 @@ def watch_stdin():
     os._exit(0)
 
 
+class BareCloseDTPHandler(TLS_DTPHandler):
+    def close(self):
+        # Skips the TLS shutdown: the socket is closed under the TLS layer.
+        self._ssl_established = False
+        super().close()
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--root", required=True)
     ap.add_argument("--cert", required=True)
     ap.add_argument("--key", required=True)
+    ap.add_argument("--bare-data-close", action="store_true")
     args = ap.parse_args()
     logging.basicConfig(level=logging.DEBUG, stream=sys.stderr, format="%(message)s")
 
@@ -39,6 +51,8 @@ def main():
     handler.keyfile = args.key
     handler.tls_control_required = True
     handler.tls_data_required = True
+    if args.bare_data_close:
+        handler.dtp_handler = BareCloseDTPHandler
     server = FTPServer(("127.0.0.1", 0), handler)
     print("PORT %d" % server.socket.getsockname()[1], flush=True)
     threading.Thread(target=watch_stdin, daemon=True).start()
