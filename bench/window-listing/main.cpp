@@ -8,8 +8,8 @@
 // on a connection of its own already in the folder.
 //
 // Also printed: the program's resident memory growth over the navigation, per
-// 100,000 entries, and the longest the UI thread went without serving a 5 ms
-// timer during the navigation (how long the window stopped painting).
+// 100,000 entries, the CPU the program used (all its threads), and the longest the UI thread went
+// without serving a 5 ms timer during the navigation (how long the window stopped painting).
 //
 //   QT_QPA_PLATFORM=offscreen window-listing [--runs N] [--sizes 10000,100000]
 //
@@ -28,6 +28,7 @@
 
 #include <fcntl.h>
 #include <malloc.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -90,8 +91,15 @@ struct Servidor {
     std::string senha;
 };
 
+double CpuMs() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 struct Navegacao {
     double segundos = 0;
+    double cpuMs = 0;
     double crescimentoMb = 0;
     double maiorPausaMs = 0;
     int itens = 0;
@@ -117,6 +125,7 @@ Navegacao Navega(FixturePrincipal& f, const std::string& pasta) {
         maiorPausa = std::max(maiorPausa, pausa.nsecsElapsed() / 1e6);
         pausa.restart();
     });
+    const double cpu0 = CpuMs();
     QElapsedTimer t;
     t.start();
     pausa.start();
@@ -125,6 +134,7 @@ Navegacao Navega(FixturePrincipal& f, const std::string& pasta) {
     f->repaint();
     Navegacao n;
     n.segundos = t.nsecsElapsed() / 1e9;
+    n.cpuMs = CpuMs() - cpu0;
     maiorPausa = std::max(maiorPausa, pausa.nsecsElapsed() / 1e6);
     relogio.stop();
     n.maiorPausaMs = maiorPausa;
@@ -139,7 +149,12 @@ void Volta(FixturePrincipal& f) {
     f->PegaArquivos();
 }
 
-double SoMotor(const Servidor& s, const std::string& pasta) {
+struct Motor {
+    double segundos = 0;
+    double cpuMs = 0;
+};
+
+Motor SoMotor(const Servidor& s, const std::string& pasta) {
     zev::ftp::FtpClient c;
     auto& a = c.Settings();
     a.host = s.host;
@@ -148,14 +163,15 @@ double SoMotor(const Servidor& s, const std::string& pasta) {
     a.password = s.senha;
     c.Connect();
     c.ChangeDir(std::string("/") + kEmpresa + "/" + pasta);
+    const double cpu0 = CpuMs();
     QElapsedTimer t;
     t.start();
     c.List();
-    const double segundos = t.nsecsElapsed() / 1e9;
+    Motor m{t.nsecsElapsed() / 1e9, CpuMs() - cpu0};
     if (c.DirectoryListing().empty())
         throw std::runtime_error("the engine listed nothing");
     c.Disconnect();
-    return segundos;
+    return m;
 }
 
 void Mede(FixturePrincipal& f, const Servidor& s, const std::vector<int>& tamanhos, int rodadas) {
@@ -163,7 +179,7 @@ void Mede(FixturePrincipal& f, const Servidor& s, const std::vector<int>& tamanh
         const std::string pasta = NomePasta(entradas);
         std::vector<double> janela, motor, razoes, memoria, pausas;
         for (int r = 0; r < rodadas; ++r) {
-            double sm = 0;
+            Motor sm;
             Navegacao nj;
             if (r % 2 == 0) {
                 sm = SoMotor(s, pasta);
@@ -177,14 +193,14 @@ void Mede(FixturePrincipal& f, const Servidor& s, const std::vector<int>& tamanh
                                          " entries of " + std::to_string(entradas));
             Volta(f);
             janela.push_back(nj.segundos);
-            motor.push_back(sm);
-            razoes.push_back(sm / nj.segundos);
+            motor.push_back(sm.segundos);
+            razoes.push_back(sm.segundos / nj.segundos);
             memoria.push_back(nj.crescimentoMb * 100000.0 / entradas);
             pausas.push_back(nj.maiorPausaMs);
-            std::printf("  %s %d run %d: window %.3f s, engine %.3f s, memory +%.1f MB, "
-                        "longest UI pause %.0f ms\n",
-                        s.nome.c_str(), entradas, r + 1, nj.segundos, sm, nj.crescimentoMb,
-                        nj.maiorPausaMs);
+            std::printf("  %s %d run %d: window %.3f s (cpu %.0f ms), engine %.3f s (cpu %.0f ms), "
+                        "memory +%.1f MB, longest UI pause %.0f ms\n",
+                        s.nome.c_str(), entradas, r + 1, nj.segundos, nj.cpuMs, sm.segundos,
+                        sm.cpuMs, nj.crescimentoMb, nj.maiorPausaMs);
             std::fflush(stdout);
         }
         const std::string chave = s.nome + "_" + std::to_string(entradas);

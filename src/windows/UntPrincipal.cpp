@@ -92,6 +92,9 @@ void TFrmPrincipal::MontaTela() {
     for (QListWidget* l : {FtpDiretorio, FtpArquivos}) {
         l->setSelectionMode(QAbstractItemView::SingleSelection);
         l->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        // One line per name: a folder of 100,000 files is laid out without
+        // measuring each of them.
+        l->setUniformItemSizes(true);
     }
 
     Panel2 = new QFrame(centro);

@@ -15,6 +15,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QListWidget>
+#include <QStringList>
 
 namespace zev {
 
@@ -151,18 +152,38 @@ void TFrmPrincipal::PegaArquivos() {
     PegaDiretorio();
     FtpArquivos->clear();
     FtpDiretorio->clear();
-    std::vector<EntradaListagem> entradas;
-    Ftp([&entradas](ftp::FtpClient& c) {
+    // The listing is filtered and turned into the lists' texts on the FTP thread,
+    // a piece at a time, so a folder of many thousand files neither stops the
+    // window nor keeps a second copy of its names: the window only inserts the
+    // finished texts, each list in one go.
+    const std::string dirAtual = DirAtual.toStdString();
+    const std::string raizEmpresa = FRaizEmpresa.toStdString();
+    const bool modoInterno = FModoInterno;
+    QStringList diretorios;
+    QStringList arquivos;
+    Ftp([&](ftp::FtpClient& c) {
         c.List();
-        for (const ftp::ListEntry& e : c.DirectoryListing())
-            entradas.push_back({e.FileName, TipoDe(e.Type)});
+        constexpr std::size_t kPedaco = 4096;
+        std::vector<EntradaListagem> pedaco;
+        pedaco.reserve(kPedaco);
+        auto converte = [&] {
+            const ListagemFiltrada lista =
+                FiltraListagem(pedaco, dirAtual, raizEmpresa, modoInterno);
+            for (const std::string& d : lista.diretorios)
+                diretorios.append(QString::fromStdString(d));
+            for (const std::string& a : lista.arquivos)
+                arquivos.append(QString::fromStdString(a));
+            pedaco.clear();
+        };
+        for (const ftp::ListEntry& e : c.DirectoryListing()) {
+            pedaco.push_back({e.FileName, TipoDe(e.Type)});
+            if (pedaco.size() == kPedaco)
+                converte();
+        }
+        converte();
     });
-    const ListagemFiltrada lista =
-        FiltraListagem(entradas, DirAtual.toStdString(), FRaizEmpresa.toStdString(), FModoInterno);
-    for (const std::string& d : lista.diretorios)
-        FtpDiretorio->addItem(QString::fromStdString(d));
-    for (const std::string& a : lista.arquivos)
-        FtpArquivos->addItem(QString::fromStdString(a));
+    FtpDiretorio->addItems(diretorios);
+    FtpArquivos->addItems(arquivos);
     QCoreApplication::processEvents();
     DesligaAguarde();
 }
