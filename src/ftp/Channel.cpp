@@ -84,9 +84,13 @@ SSL* Channel::TlsHandle() const {
 }
 
 std::size_t Channel::ReadSome(char* data, std::size_t size) {
-    reactor_.NoteProgress();
-    if (tls_)
+    if (tls_) {
+        // TLS waits only when the socket runs dry, which a disk slower than the
+        // network never lets happen: a cancel is looked at on every call.
+        NoteProgress();
         return tls_->ReadSome(data, size);
+    }
+    reactor_.NoteProgress();
     Outcome out;
     auto handler = [&out](const asio::error_code& ec, std::size_t n) {
         out.error = ec;
@@ -121,7 +125,7 @@ std::size_t Channel::ReadFull(char* data, std::size_t size,
 void Channel::WriteAll(const char* data, std::size_t size,
                        const std::function<void(std::size_t)>& onPiece) {
     if (tls_) {
-        reactor_.NoteProgress();
+        NoteProgress();
         tls_->Write(data, size);
         if (onPiece && size > 0)
             onPiece(size);
@@ -150,7 +154,7 @@ void Channel::FinishSending() {
     if (tls_) {
         // The peer may answer our close_notify by simply closing: our side is
         // finished either way, and the server's final reply decides the outcome.
-        reactor_.NoteProgress();
+        NoteProgress();
         tls_->Shutdown();
     }
     asio::error_code ignored;

@@ -50,9 +50,9 @@ public:
     void WaitReadable();
     // The socket itself, in non-blocking mode; only without TLS.
     int NativeHandle();
-    // For callers that move the data past the channel (splice): marks progress
-    // for the idle limit and throws Kind::Cancelled once a cancel is requested,
-    // as every wait of the channel does.
+    // For moves of data that need no wait (splice, TLS while data flows): marks
+    // progress for the idle limit and throws Kind::Cancelled once a cancel is
+    // requested, as every wait of the channel does.
     void NoteProgress();
     void Close() noexcept;
     bool IsOpen() const { return socket_.is_open(); }

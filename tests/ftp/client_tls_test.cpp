@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
+#include <thread>
 
 using namespace zev::ftp;
 using namespace zev::test;
@@ -190,6 +192,45 @@ TEST_F(TlsClient, FullDiskFailsTheDownloadAndKeepsTheSession) {
         client.Get("b.txt", (local.path() / "b.txt").string());
         EXPECT_EQ(ReadAll(local.path() / "b.txt"), "segundo");
         client.Disconnect();
+    }
+}
+
+// A disk slower than the network, over TLS: the socket never runs dry (or never
+// fills), and the cancel is still seen between two pieces, in either direction.
+// A cancel that went unseen would let the whole file through.
+TEST_F(TlsClient, CancelEndsATransferThatNeverWaits) {
+    const std::string content(32 * 1024 * 1024, 'c');
+    root.WriteFile("grande.bin", content);
+    const fs::path source = local.WriteFile("grande.bin", content);
+    FtpsServer server(root.path(), certs.path() / "good.pem", certs.path() / "good.key");
+    for (bool upload : {false, true}) {
+        SCOPED_TRACE(upload ? "upload" : "download");
+        Prepare(server.port(), TlsMode::Required, (certs.path() / "good.pem").string());
+        client.Settings().idleTimeoutSeconds = 0; // only Cancel can end it
+        client.Connect();
+        std::promise<void> started;
+        std::int64_t moved = 0;
+        client.OnWork = [&](WorkMode, std::int64_t count) {
+            if (moved == 0)
+                started.set_value();
+            moved = count;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the slow disk
+        };
+        std::thread canceller([&, ready = started.get_future()]() mutable {
+            ready.wait();
+            client.Cancel();
+        });
+        FtpError e = Failure([&] {
+            if (upload)
+                client.Put(source.string(), "GRANDE.SUB", true);
+            else
+                client.Get("grande.bin", (local.path() / "baixado.bin").string());
+        });
+        canceller.join();
+        client.OnWork = nullptr;
+        EXPECT_EQ(e.kind(), FtpError::Kind::Cancelled) << e.what();
+        EXPECT_LT(moved, static_cast<std::int64_t>(content.size()));
+        EXPECT_FALSE(client.Connected());
     }
 }
 
