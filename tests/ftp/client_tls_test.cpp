@@ -176,6 +176,9 @@ TEST_F(TlsClient, DataEndingWithoutTlsCloseIsABrokenTransfer) {
 // A local disk that fills fails the download as a local error; the server's
 // final reply is read, so the session takes the next command.
 TEST_F(TlsClient, FullDiskFailsTheDownloadAndKeepsTheSession) {
+#ifdef _WIN32
+    GTEST_SKIP() << "no /dev/full here";
+#endif
     root.WriteFile("a.txt", std::string(4 * 1024 * 1024, 'a'));
     root.WriteFile("b.txt", "segundo");
     FtpsServer tls(root.path(), certs.path() / "good.pem", certs.path() / "good.key");

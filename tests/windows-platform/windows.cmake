@@ -17,10 +17,11 @@ zev_test_dir(zev_windows_platform_tests windows-platform zev_platform)
 
 # The scripted fake FTP server of the engine tests and the raw-session checks
 # of the test servers themselves are written on POSIX sockets; until they have
-# a Winsock side they stay on the Linux build.
+# a Winsock side they stay on the Linux build. So does the host-name lookup
+# test, which stands in for the C library's getaddrinfo.
 if(TARGET zev_ftp_tests)
   get_target_property(zev_ftp_test_sources zev_ftp_tests SOURCES)
-  list(FILTER zev_ftp_test_sources EXCLUDE REGEX "/(fake_ftp_server|client_fake_server_test|servers_test)\\.cpp$")
+  list(FILTER zev_ftp_test_sources EXCLUDE REGEX "/(fake_ftp_server|client_fake_server_test|servers_test|host_lookup_test)\\.cpp$")
   set_property(TARGET zev_ftp_tests PROPERTY SOURCES ${zev_ftp_test_sources})
 endif()
 
