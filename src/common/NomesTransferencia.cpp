@@ -29,10 +29,14 @@ std::string Maiusculo(std::string_view caminho, EstiloCaminho estilo) {
 
 std::string NomeTemporarioRemoto(std::string_view nomeFinal) {
     const auto ponto = nomeFinal.find('.');
-    if (ponto == std::string_view::npos) {
-        return std::string(nomeFinal);
+    std::string temporario = ponto == std::string_view::npos
+                                 ? std::string(nomeFinal)
+                                 : std::string(nomeFinal.substr(0, ponto + 1)) + "SUB";
+    // Servers on Windows do not tell letter case apart.
+    if (MaiusculasAscii(temporario) == MaiusculasAscii(nomeFinal)) {
+        temporario = std::string(nomeFinal) + ".SUB";
     }
-    return std::string(nomeFinal.substr(0, ponto + 1)) + "SUB";
+    return temporario;
 }
 
 NomesDownload NomesLocaisDownload(std::string_view caminhoEscolhido, EstiloCaminho estilo) {

@@ -7,8 +7,11 @@
 
 namespace zev {
 
-// The final name up to and including its first ".", then "SUB"; a name without
-// a dot is its own temporary name. RELATORIO.PDF -> RELATORIO.SUB.
+// The final name up to and including its first ".", then "SUB":
+// RELATORIO.PDF -> RELATORIO.SUB. The temporary name never is the final name
+// itself, or the file on the server would be gone before the new one arrived:
+// a name without a dot, or one that is already its own temporary name, gets
+// ".SUB" after it (LEIAME -> LEIAME.SUB, NOTAS.SUB -> NOTAS.SUB.SUB).
 std::string NomeTemporarioRemoto(std::string_view nomeFinal);
 
 enum class EstiloCaminho {

@@ -128,6 +128,7 @@ struct FtpClient::Impl {
     bool controlInStep = false;
     std::vector<ListEntry> listing;
     std::vector<char> block;
+    std::int64_t confirmedBytes = -1;
 
     void Drop() noexcept {
         if (control)
@@ -489,6 +490,7 @@ const std::vector<ListEntry>& FtpClient::DirectoryListing() const {
 
 void FtpClient::Put(const std::string& localPath, const std::string& remoteName, bool append) {
     Impl& d = *impl_;
+    d.confirmedBytes = -1;
     d.Run([&] {
         const std::string command = d.Named(append ? "APPE" : "STOR", remoteName);
         LocalFile file = LocalFile::OpenForReading(localPath);
@@ -514,12 +516,14 @@ void FtpClient::Put(const std::string& localPath, const std::string& remoteName,
             throw;
         }
         d.FinishTransfer(*data);
+        d.confirmedBytes = meter.Count();
         meter.Finish();
     });
 }
 
 void FtpClient::Get(const std::string& remoteName, const std::string& localPath) {
     Impl& d = *impl_;
+    d.confirmedBytes = -1;
     d.Run([&] {
         const std::string command = d.Named("RETR", remoteName);
         LocalFile file = LocalFile::Create(localPath);
@@ -545,8 +549,13 @@ void FtpClient::Get(const std::string& remoteName, const std::string& localPath)
             throw;
         }
         d.FinishTransfer(*data);
+        d.confirmedBytes = meter.Count();
         meter.Finish();
     });
+}
+
+std::int64_t FtpClient::ConfirmedBytes() const {
+    return impl_->confirmedBytes;
 }
 
 void FtpClient::Cancel() {

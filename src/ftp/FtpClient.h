@@ -59,6 +59,9 @@ public:
     void Put(const std::string& localPath, const std::string& remoteName, bool append);
     // RETR into a local file made anew, from the first byte.
     void Get(const std::string& remoteName, const std::string& localPath);
+    // Bytes the latest Put or Get moved, once the server's final reply confirmed
+    // the transfer; -1 while a transfer runs or when the latest one failed.
+    std::int64_t ConfirmedBytes() const;
 
     // Thread-safe: aborts the call under way (and any later call until the next
     // Connect) with FtpError::Kind::Cancelled within a fraction of a second.

@@ -274,6 +274,13 @@ void JanelaTransferencia::AtualizaProcesso() {
     auto parte = [this](const QWidget* w) {
         return QRect(w->mapTo(this, QPoint(0, 0)), w->size());
     };
+    // The total may be learnt only at the end (a size the server never gave):
+    // the bar's range follows it, or the full bar would fall outside it.
+    const int maximo = estado_.total > 0 ? MaximoBarra(estado_.total) : 1;
+    if (Progresso->maximum() != maximo) {
+        Progresso->setRange(0, maximo);
+        mudou += parte(Progresso);
+    }
     const int posicao = PosicaoBarra(estado_.total, FTransferido);
     if (Progresso->value() != posicao) {
         Progresso->setValue(posicao);
@@ -303,6 +310,10 @@ void JanelaTransferencia::AtualizaProcesso() {
 void JanelaTransferencia::RecebeTrabalho(qint64 contagem) {
     FTransferido = contagem;
     AtualizaProcesso();
+}
+
+bool JanelaTransferencia::PodeTransferir() const {
+    return ativacaoFeita_ && !iniciada_ && !transferindo_ && BtnAtualizar->isEnabled();
 }
 
 void JanelaTransferencia::BtnSairClick() {
@@ -351,6 +362,7 @@ void JanelaTransferencia::DefineTag(int tag) {
 }
 
 void JanelaTransferencia::IniciaTransferencia() {
+    iniciada_ = true;
     transferindo_ = true;
     BtnAtualizar->setEnabled(false);
     BtnSair->setEnabled(false);

@@ -102,6 +102,11 @@ public:
     // The activation on being shown has run (whatever it found).
     bool Ativada() const { return ativacaoFeita_; }
 
+    // The transfer button acts only once the activation has finished (a key
+    // pressed while it waits for the server is ignored), and only once: a
+    // window transfers at most one time.
+    bool PodeTransferir() const;
+
     // Sample instant of the latest refresh, start instant and average rate.
     const EstadoProgresso& Estado() const { return estado_; }
 
@@ -138,6 +143,7 @@ private:
     bool transferindo_ = false;
     bool ativada_ = false;
     bool ativacaoFeita_ = false;
+    bool iniciada_ = false;
 };
 
 } // namespace zev

@@ -30,9 +30,15 @@ protected:
     qint64 BytesATransferir() const override { return TamanhoEnvio; }
 
 private:
-    // Sends the file; true when it is on the server, complete, under its final name.
-    bool Envia();
-    void Falhou();
+    // Where the file ended up.
+    enum class Resultado {
+        Enviado,      // complete, under its final name
+        Falhou,       // not sent whole; the final name was not touched
+        NaoRenomeado, // complete under the temporary name; the final name not touched
+        FinalApagado  // complete under the temporary name; the old final file deleted
+    };
+    Resultado Envia();
+    void Falhou(const QString& mensagem);
 
     bool enviado_ = false;
 };

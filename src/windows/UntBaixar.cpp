@@ -7,6 +7,7 @@
 #include "Unitfunc.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -36,6 +37,7 @@ void TFrmBaixar::FormActivate() {
     NomeReal.clear();
     FTamanho = 0;
     FTamanhoConhecido = false;
+    tamanhoListado_ = -1;
 
     std::vector<ftp::ListEntry> entradas;
     try {
@@ -61,6 +63,7 @@ void TFrmBaixar::FormActivate() {
         for (const ftp::ListEntry& e : entradas) {
             if (MaiusculasAscii(e.FileName) == procurado) {
                 NomeReal = QString::fromStdString(e.FileName);
+                tamanhoListado_ = e.Size;
                 const CarimboRemotoTexto texto = CarimboRemoto(e.ModifiedDate);
                 EdtData->setText(QString::fromStdString(texto.data));
                 EdtHora->setText(QString::fromStdString(texto.hora));
@@ -83,6 +86,10 @@ void TFrmBaixar::FormActivate() {
         }
         if (!eu)
             return;
+        // A server that gives no SIZE still gave the size in its listing: that
+        // is what the received file is checked against.
+        if (tamanho < 0)
+            tamanho = tamanhoListado_;
         FTamanhoConhecido = tamanho >= 0;
         FTamanho = FTamanhoConhecido ? tamanho : 0;
         EdtNome->setText(FNomeRemoto);
@@ -104,7 +111,7 @@ void TFrmBaixar::FormActivate() {
 }
 
 void TFrmBaixar::BtnAtualizarClick() {
-    if (Transferindo() || !BtnAtualizar->isEnabled())
+    if (!PodeTransferir())
         return;
     QPointer<TFrmBaixar> eu(this);
     IniciaTransferencia();
@@ -119,7 +126,8 @@ void TFrmBaixar::BtnAtualizarClick() {
         return;
     if (!recebido) {
         // Nothing half-received is left behind, and the user's own file is back.
-        QFile::remove(FArquivoTemp);
+        if (temporarioCriado_)
+            QFile::remove(FArquivoTemp);
         RestauraBackup();
         Falhou(QStringLiteral("Houve um erro ao baixar o arquivo. Tente novamente mais tarde."));
         return;
@@ -135,7 +143,8 @@ void TFrmBaixar::BtnAtualizarClick() {
         Falhou(
             QStringLiteral("O arquivo foi recebido, mas não pôde ser gravado como \"%1\".\r\n\r\n"
                            "Os dados recebidos foram mantidos em \"%2\".")
-                .arg(FArquivoFinal, FArquivoTemp));
+                .arg(QDir::toNativeSeparators(FArquivoFinal),
+                     QDir::toNativeSeparators(FArquivoTemp)));
         return;
     }
     concluido_ = true;
@@ -151,9 +160,34 @@ void TFrmBaixar::BtnAtualizarClick() {
         TerminaTransferencia();
 }
 
+// The temporary file is made here, and only here: a file of that name that
+// was already there (the user's own, or the company file for a remote file
+// named FTP received into its folder) is never overwritten nor removed; the
+// first free name NOME.1.ZEV, NOME.2.ZEV... is taken instead.
+bool TFrmBaixar::CriaTemporario() {
+    const QString sufixo = QStringLiteral(".ZEV");
+    const QString base = FArquivoTemp.endsWith(sufixo) ? FArquivoTemp.chopped(sufixo.size())
+                                                        : FArquivoTemp;
+    for (int i = 0; i < 1000; ++i) {
+        const QString nome = i == 0 ? FArquivoTemp : base + QStringLiteral(".%1").arg(i) + sufixo;
+        QFile arquivo(nome);
+        if (arquivo.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            FArquivoTemp = nome;
+            temporarioCriado_ = true;
+            return true;
+        }
+        const QFileInfo info(nome);
+        if (!info.exists() && !info.isSymLink())
+            return false; // the folder takes no new file
+    }
+    return false;
+}
+
 bool TFrmBaixar::Recebe() {
     if (NomeReal.isEmpty())
         return false; // nothing on the server matched the selected name
+    if (!CriaTemporario())
+        return false;
     const std::string remoto = NomeReal.toStdString();
     const std::string local = FArquivoTemp.toStdString();
     try {

@@ -17,7 +17,7 @@ public:
     ~TFrmBaixar() override;
 
     QString FNomeRemoto;   // the selected name: upper case, trimmed
-    QString FArquivoTemp;  // received into this file
+    QString FArquivoTemp;  // received into this file (a free variant when the name is taken)
     QString FArquivoFinal; // and renamed to this one
     qint64 FTamanho = 0;   // bytes to receive (0 when the server gives no size)
     bool FTamanhoConhecido = false;
@@ -42,9 +42,12 @@ protected:
     qint64 BytesATransferir() const override { return FTamanho; }
 
 private:
+    bool CriaTemporario();
     bool Recebe();
     void Falhou(const QString& mensagem);
 
+    qint64 tamanhoListado_ = -1; // the size in the listing entry, -1 when it gives none
+    bool temporarioCriado_ = false;
     bool concluido_ = false;
 };
 

@@ -17,6 +17,7 @@
 #include "UntBaixar.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -47,6 +48,25 @@ QString NomeParaSalvar(const QString& nomeRemoto) {
     if (nome == QLatin1String(".") || nome == QLatin1String(".."))
         nome.clear();
     return nome;
+}
+
+// Reads the local pane's folder again, keeping the entry under the cursor.
+void RelePastaLocal(ListaArquivos& lista) {
+    const QListWidgetItem* atual = lista.currentItem();
+    const QString nome = atual ? atual->text() : QString();
+    const bool selecionado = atual && atual->isSelected();
+    try {
+        lista.Atualiza();
+    } catch (const ErroPasta&) {
+        return; // the folder went away: the pane keeps what it showed
+    }
+    if (nome.isEmpty())
+        return;
+    const auto achados = lista.findItems(nome, Qt::MatchExactly);
+    if (achados.isEmpty())
+        return;
+    lista.setCurrentItem(achados.front(), selecionado ? QItemSelectionModel::ClearAndSelect
+                                                      : QItemSelectionModel::NoUpdate);
 }
 
 } // namespace
@@ -113,7 +133,8 @@ void TFrmPrincipal::BtnBaixarClick() {
     const QString caminho = *escolhido;
     if (!Pergunta(this, QStringLiteral("DOWNLOAD DE ARQUIVO"),
                   QStringLiteral("Confirma o download do arquivo?\r\n\r\n") + nomeRemoto +
-                      QStringLiteral("\r\n\r\nPara o diretorio: \r\n\r\n") + caminho,
+                      QStringLiteral("\r\n\r\nPara o diretorio: \r\n\r\n") +
+                      QDir::toNativeSeparators(caminho),
                   false))
         return;
 
@@ -158,6 +179,9 @@ void TFrmPrincipal::BtnBaixarClick() {
         if (!janela->Concluido())
             janela->RestauraBackup();
     }
+    // The file received, its backup, its temporary name gone: the local pane
+    // shows the folder as it is now.
+    RelePastaLocal(*Arquivos);
     ftp->Tag = 0;
     AtualizaComRecuperacao();
 }

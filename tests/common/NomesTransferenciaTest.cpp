@@ -18,8 +18,12 @@ TEST(NomeTemporarioRemoto, Tabela) {
         {"BACKUP.2024.ZIP", "BACKUP.SUB"},
         {"NOTAS.", "NOTAS.SUB"},
         {".CONFIG", ".SUB"},
-        {"LEIAME", "LEIAME"},
-        {"", ""},
+        // The final file must outlive a failed send: never its own name.
+        {"LEIAME", "LEIAME.SUB"},
+        {"NOTAS.SUB", "NOTAS.SUB.SUB"},
+        {"notas.sub", "notas.sub.SUB"},
+        {".SUB", ".SUB.SUB"},
+        {"", ".SUB"},
         {"AÇÃO.TXT", "AÇÃO.SUB"},
     };
     for (const auto& c : casos) {

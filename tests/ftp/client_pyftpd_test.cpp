@@ -222,6 +222,7 @@ TEST_F(PyFtpdClient, PutAndGetMoveTheExactBytes) {
     };
     client.Put(source.string(), "destino.bin", false);
     EXPECT_EQ(ReadAll(root.path() / "destino.bin"), content);
+    EXPECT_EQ(client.ConfirmedBytes(), static_cast<std::int64_t>(content.size()));
     ASSERT_FALSE(counts.empty());
     EXPECT_EQ(counts.back(), static_cast<std::int64_t>(content.size()));
     EXPECT_TRUE(std::is_sorted(counts.begin(), counts.end()));
@@ -236,6 +237,7 @@ TEST_F(PyFtpdClient, PutAndGetMoveTheExactBytes) {
     expectedMode = WorkMode::Read;
     client.Get("destino.bin", target.string());
     EXPECT_EQ(ReadAll(target), content + content);
+    EXPECT_EQ(client.ConfirmedBytes(), static_cast<std::int64_t>(2 * content.size()));
     EXPECT_EQ(counts.back(), static_cast<std::int64_t>(2 * content.size()));
     EXPECT_TRUE(std::is_sorted(counts.begin(), counts.end()));
 }
@@ -257,6 +259,7 @@ TEST_F(PyFtpdClient, RefusedTransfersAndMissingLocalFiles) {
     const fs::path source = local.WriteFile("x.txt", "x");
     EXPECT_EQ(Failure([&] { client.Get("a.txt", (local.path() / "a.txt").string()); }).code(), 550);
     EXPECT_EQ(Failure([&] { client.Put(source.string(), "x.txt", true); }).code(), 550);
+    EXPECT_EQ(client.ConfirmedBytes(), -1);
     EXPECT_EQ(Failure([&] { client.Get("missing.txt", (local.path() / "m").string()); }).kind(),
               FtpError::Kind::Reply);
     EXPECT_EQ(Failure([&] { client.Put((local.path() / "nada").string(), "n.txt", false); }).kind(),
@@ -295,6 +298,7 @@ TEST_F(PyFtpdClient, DroppedUploadIsAnError) {
     Start({.dieAfterBytes = 1024 * 1024});
     FtpError e = Failure([&] { client.Put(source.string(), "grande.bin", true); });
     EXPECT_EQ(e.kind(), FtpError::Kind::Connection);
+    EXPECT_EQ(client.ConfirmedBytes(), -1); // what went out was never confirmed
 }
 
 TEST_F(PyFtpdClient, NamesWithLineBreaksAreNeverSent) {

@@ -48,6 +48,10 @@ public:
     void LiveOn(std::string_view command) { Control("live-on " + std::string(command)); }
     void DieAfterBytes(std::int64_t n) { Control("die-after-bytes " + std::to_string(n)); }
     void ListDots(bool on) { Control(on ? "list-dots on" : "list-dots off"); }
+    // Off: RNTO onto an existing name is refused with 550, as on servers on Windows.
+    void RenameReplaces(bool on) { Control(on ? "rename-replaces on" : "rename-replaces off"); }
+    // Off: MLSD and MLST entries carry no size.
+    void SizeFact(bool on) { Control(on ? "size-fact on" : "size-fact off"); }
 
     std::string Log() const; // what the server logged so far
 

@@ -10,6 +10,9 @@ input change its behaviour; each is acknowledged with "OK" (or "ERR <why>"):
     live-on CMD           undoes die-on
     die-after-bytes N     RETR/STOR/APPE: both connections close after N bytes (-1: off)
     list-dots on|off      listings start with "." and ".." (LIST, MLSD and NLST)
+    rename-replaces on|off  off: RNTO onto an existing name answers 550, as servers
+                          on Windows do (on by default)
+    size-fact on|off      off: MLSD and MLST give no size (on by default)
 """
 
 import argparse
@@ -32,6 +35,8 @@ class Faults:
         self.die_on = set()
         self.die_after_bytes = -1
         self.list_dots = False
+        self.rename_replaces = True
+        self.size_fact = True
 
 
 FAULTS = Faults()
@@ -108,6 +113,31 @@ class TestHandler(FTPHandler):
     # sendfile() would bypass the byte counting of FaultyDTPHandler.
     use_sendfile = False
 
+    def ftp_RNTO(self, path):
+        with FAULTS.lock:
+            replaces = FAULTS.rename_replaces
+        if not replaces and self._rnfr and self.fs.lexists(path):
+            self._rnfr = None
+            self.respond("550 Cannot rename: the target exists.")
+            return None
+        return super().ftp_RNTO(path)
+
+    def _without_size(self):
+        with FAULTS.lock:
+            keep = FAULTS.size_fact
+        if not keep:
+            self._current_facts = [f for f in self._current_facts if f != "size"]
+        elif "size" not in self._current_facts:
+            self._current_facts.append("size")
+
+    def ftp_MLSD(self, path):
+        self._without_size()
+        return super().ftp_MLSD(path)
+
+    def ftp_MLST(self, path):
+        self._without_size()
+        return super().ftp_MLST(path)
+
     def pre_process_command(self, line, cmd, arg):
         with FAULTS.lock:
             die = cmd in FAULTS.die_on
@@ -149,6 +179,10 @@ def apply(line):
             FAULTS.die_on.discard(arg.upper())
         elif verb == "list-dots" and arg in ("on", "off"):
             FAULTS.list_dots = arg == "on"
+        elif verb == "rename-replaces" and arg in ("on", "off"):
+            FAULTS.rename_replaces = arg == "on"
+        elif verb == "size-fact" and arg in ("on", "off"):
+            FAULTS.size_fact = arg == "on"
         elif verb == "die-after-bytes" and arg.lstrip("-").isdigit():
             FAULTS.die_after_bytes = int(arg)
         else:

@@ -13,6 +13,7 @@
 #include "UntBaixar.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
@@ -28,7 +29,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 namespace zev::teste {
 namespace {
@@ -58,6 +62,7 @@ struct Visto {
     QString legenda, porcento, transf, tempo, taxa, total;
     bool sair = false, atualizar = true, sairComFoco = false;
     bool transferindoNoFim = true;
+    int barra = -1, barraMaximo = -1;
 };
 
 // On the next transfer window of type T, once its activation has run: notes
@@ -94,6 +99,8 @@ std::shared_ptr<Visto> AgendaJanela(bool transferir = true,
             v->atualizar = j->BtnAtualizar->isEnabled();
             v->sairComFoco = j->BtnSair->hasFocus();
             v->transferindoNoFim = j->Transferindo();
+            v->barra = j->Progresso->value();
+            v->barraMaximo = j->Progresso->maximum();
             QTest::mouseClick(j->BtnSair, Qt::LeftButton);
         },
         60000);
@@ -220,6 +227,7 @@ TEST_F(Transferencia, NomeSemPontoSubstituiOArquivoFinal) {
     EscreveArquivo(f.PastaEmpresa() / "LEIAME", "conteúdo antigo, mais longo que o novo");
     const auto v = Envia(QStringLiteral("leiame"));
     EXPECT_EQ(Le(f.PastaEmpresa() / "LEIAME"), "conteúdo novo");
+    EXPECT_FALSE(fs::exists(f.PastaEmpresa() / "LEIAME.SUB"));
     EXPECT_EQ(v->legenda, "Concluído");
     EXPECT_TRUE(MostrouTexto(QStringLiteral("Atualização concluída com êxito.")));
 }
@@ -260,44 +268,241 @@ TEST_F(Transferencia, EnvioRecusadoApagaSoORestoEAvisa) {
     EXPECT_TRUE(f.Conectado());
 }
 
-// A rename the server refuses leaves the file under its temporary name: that is
-// a failure, not a success.
-TEST_F(Transferencia, RenomeRecusadoEFalha) {
-    EscreveArquivo(PastaLocal() / "nota.txt", "nota");
-    f.Servidor().Deny("RNTO");
-    const auto v = Envia(QStringLiteral("nota.txt"));
-    EXPECT_EQ(v->legenda, "ERRO");
-    EXPECT_TRUE(MostrouTexto(
-        QStringLiteral("Houve um erro ao enviar o arquivo. Tente novamente mais tarde.")));
-    EXPECT_FALSE(MostrouTexto(QStringLiteral("Atualização concluída com êxito.")));
-    EXPECT_FALSE(fs::exists(f.PastaEmpresa() / "NOTA.TXT"));
+// The final rename, on servers that rename over an existing file and on those
+// that refuse to (as servers on Windows do): the old file goes only after the
+// new one is verified, and the message says where the new content is when the
+// rename could not be done.
+TEST_F(Transferencia, RenomeFinalSobreArquivoExistente) {
+    struct Caso {
+        const char* nome;
+        bool renomeiaPorCima;
+        std::vector<std::string> recusados;
+        const char* finalDepois;         // nullptr: no final file
+        const char* temporarioDepois;    // nullptr: no temporary file
+        const char* mensagem;            // nullptr: the success box
+    };
+    const Caso casos[] = {
+        {"substitui", true, {}, "novo", nullptr, nullptr},
+        {"nao substitui: apaga e renomeia de novo", false, {}, "novo", nullptr, nullptr},
+        {"nao substitui e nao apaga", false, {"DELE"}, "antigo", "novo",
+         "O arquivo foi enviado, mas o servidor não permitiu gravá-lo como \"NOTA.TXT\".\r\n\r\n"
+         "O conteúdo novo ficou no servidor como \"NOTA.SUB\"; \"NOTA.TXT\" não foi alterado."},
+        {"renome sempre recusado", true, {"RNTO"}, nullptr, "novo",
+         "O arquivo foi enviado, mas o servidor não permitiu gravá-lo como \"NOTA.TXT\".\r\n\r\n"
+         "O conteúdo novo ficou no servidor como \"NOTA.SUB\"; o arquivo anterior \"NOTA.TXT\" "
+         "foi apagado."},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Caixas::Limpa();
+        ASSERT_TRUE(f.GaranteConectado());
+        fs::remove(f.PastaEmpresa() / "NOTA.SUB");
+        EscreveArquivo(f.PastaEmpresa() / "NOTA.TXT", "antigo");
+        EscreveArquivo(PastaLocal() / "nota.txt", "novo");
+        f.Servidor().RenameReplaces(c.renomeiaPorCima);
+        for (const std::string& r : c.recusados)
+            f.Servidor().Deny(r);
+
+        const auto v = Envia(QStringLiteral("nota.txt"));
+
+        for (const std::string& r : c.recusados)
+            f.Servidor().Allow(r);
+        f.Servidor().RenameReplaces(true);
+        const fs::path final = f.PastaEmpresa() / "NOTA.TXT";
+        const fs::path temporario = f.PastaEmpresa() / "NOTA.SUB";
+        if (c.finalDepois)
+            EXPECT_EQ(Le(final), c.finalDepois);
+        else
+            EXPECT_FALSE(fs::exists(final));
+        if (c.temporarioDepois)
+            EXPECT_EQ(Le(temporario), c.temporarioDepois);
+        else
+            EXPECT_FALSE(fs::exists(temporario));
+        if (c.mensagem) {
+            EXPECT_EQ(v->legenda, "ERRO");
+            const CaixaMostrada* erro = Caixa(QStringLiteral("Enviar atualização"));
+            ASSERT_NE(erro, nullptr);
+            EXPECT_EQ(erro->texto, QString::fromUtf8(c.mensagem));
+            EXPECT_EQ(erro->icone, IconeCaixa::Erro);
+        } else {
+            EXPECT_EQ(v->legenda, "Concluído");
+            EXPECT_TRUE(MostrouTexto(QStringLiteral("Atualização concluída com êxito.")));
+        }
+    }
 }
 
-// The server ends up holding more than was sent (another writer added to the
-// temporary file): reported as a failure, and the final name is not touched.
-TEST_F(Transferencia, TamanhoDiferenteNoServidorEFalha) {
-    const std::string dados = Conteudo(64 * 1024, 'k');
-    EscreveArquivo(PastaLocal() / "cresce.bin", dados);
-    std::atomic<bool> cresceu{false};
-    const fs::path temporario = f.PastaEmpresa() / "CRESCE.SUB";
-    // Runs on the transfer's own thread once every byte is counted; the server
-    // writes the file in append mode, so the extra bytes land at its end
-    // whatever the timing.
-    auto conexao = QObject::connect(
-        f->executor, &ExecutorFtp::trabalho, f->executor,
-        [&](int, qint64 contagem) {
-            if (contagem >= static_cast<qint64>(dados.size()) && !cresceu.exchange(true))
-                std::ofstream(temporario, std::ios::binary | std::ios::app) << "mais";
-        },
-        Qt::DirectConnection);
-    const auto v = Envia(QStringLiteral("cresce.bin"));
-    QObject::disconnect(conexao);
-    ASSERT_TRUE(cresceu);
+// Each name (with a dot, without one, already ending in .SUB) against each way
+// a send can end. Whatever happens, the previous file under the final name is
+// intact until the new one has fully arrived: a failed send never costs it.
+TEST_F(Transferencia, EnvioQueFalhaNuncaPerdeOArquivoAnterior) {
+    enum class Fim { Sucesso, AppeRecusado, ServidorCai, LocalEncolhe, Cancelado };
+    struct Nome {
+        const char* local;
+        const char* final;
+        const char* temporario;
+    };
+    const Nome nomes[] = {
+        {"leiame", "LEIAME", "LEIAME.SUB"},
+        {"notas.sub", "NOTAS.SUB", "NOTAS.SUB.SUB"},
+        {"relatorio.pdf", "RELATORIO.PDF", "RELATORIO.SUB"},
+    };
+    const std::pair<Fim, const char*> fins[] = {
+        {Fim::Sucesso, "sucesso"},
+        {Fim::AppeRecusado, "APPE recusado"},
+        {Fim::ServidorCai, "servidor cai depois de 100 KiB"},
+        {Fim::LocalEncolhe, "arquivo local encolhe durante o envio"},
+        {Fim::Cancelado, "cancelado"},
+    };
+    const std::string dados = Conteudo(768 * 1024, 'n');
+    for (const Nome& n : nomes) {
+        for (const auto& [fimDoCaso, descricao] : fins) {
+            const Fim fim = fimDoCaso;
+            SCOPED_TRACE(std::string(n.final) + ": " + descricao);
+            Caixas::Limpa();
+            ASSERT_TRUE(f.GaranteConectado());
+            const fs::path final = f.PastaEmpresa() / n.final;
+            const fs::path temporario = f.PastaEmpresa() / n.temporario;
+            const fs::path local = PastaLocal() / n.local;
+            const std::string anterior = std::string("versão anterior de ") + n.final;
+            EscreveArquivo(final, anterior);
+            fs::remove(temporario);
+            EscreveArquivo(local, dados);
+
+            std::atomic<bool> feito{false};
+            QMetaObject::Connection gancho;
+            if (fim == Fim::AppeRecusado)
+                f.Servidor().Deny("APPE");
+            if (fim == Fim::ServidorCai)
+                f.Servidor().DieAfterBytes(100 * 1024);
+            if (fim == Fim::LocalEncolhe || fim == Fim::Cancelado) {
+                // On the transfer's own thread, at the first bytes counted.
+                gancho = QObject::connect(
+                    f->executor, &ExecutorFtp::trabalho, f->executor,
+                    [&, fim](int, qint64 contagem) {
+                        if (contagem <= 0 || feito.exchange(true))
+                            return;
+                        if (fim == Fim::Cancelado)
+                            f->ftp->Cancel();
+                        else
+                            fs::resize_file(local, 1000);
+                    },
+                    Qt::DirectConnection);
+            }
+
+            const auto v = Envia(QString::fromLatin1(n.local));
+
+            QObject::disconnect(gancho);
+            f.Servidor().Allow("APPE");
+            f.Servidor().DieAfterBytes(-1);
+            if (fim == Fim::Sucesso) {
+                EXPECT_EQ(Le(final), dados);
+                EXPECT_FALSE(fs::exists(temporario));
+                EXPECT_EQ(v->legenda, "Concluído");
+                continue;
+            }
+            EXPECT_EQ(Le(final), anterior);
+            EXPECT_EQ(v->legenda, "ERRO");
+            EXPECT_TRUE(MostrouTexto(
+                QStringLiteral("Houve um erro ao enviar o arquivo. Tente novamente mais tarde.")));
+            EXPECT_FALSE(MostrouTexto(QStringLiteral("Atualização concluída com êxito.")));
+            switch (fim) {
+            case Fim::AppeRecusado:
+                EXPECT_FALSE(fs::exists(temporario));
+                break;
+            case Fim::ServidorCai:
+                EXPECT_EQ(Le(temporario), dados.substr(0, 100 * 1024));
+                break;
+            default: {
+                // What arrived before the end stays under the temporary name only.
+                ASSERT_TRUE(feito);
+                const std::string parte = fs::exists(temporario) ? Le(temporario) : "";
+                EXPECT_LT(parte.size(), dados.size());
+                EXPECT_EQ(parte, dados.substr(0, parte.size()));
+                break;
+            }
+            }
+        }
+    }
+}
+
+// A leftover temporary file that the server will not delete is not appended
+// to: the send stops before APPE, and both files stay as they were.
+TEST_F(Transferencia, RestoTemporarioQueNaoSaiImpedeOEnvio) {
+    EscreveArquivo(PastaLocal() / "relatorio.pdf", "novo");
+    EscreveArquivo(f.PastaEmpresa() / "RELATORIO.SUB", "resto de um envio que falhou");
+    EscreveArquivo(f.PastaEmpresa() / "RELATORIO.PDF", "anterior");
+    f.Servidor().Deny("DELE");
+    const auto v = Envia(QStringLiteral("relatorio.pdf"));
+    f.Servidor().Allow("DELE");
     EXPECT_EQ(v->legenda, "ERRO");
-    EXPECT_FALSE(fs::exists(f.PastaEmpresa() / "CRESCE.BIN"));
-    EXPECT_TRUE(MostrouTexto(
-        QStringLiteral("Houve um erro ao enviar o arquivo. Tente novamente mais tarde.")));
-    EXPECT_FALSE(MostrouTexto(QStringLiteral("Atualização concluída com êxito.")));
+    EXPECT_EQ(Le(f.PastaEmpresa() / "RELATORIO.SUB"), "resto de um envio que falhou");
+    EXPECT_EQ(Le(f.PastaEmpresa() / "RELATORIO.PDF"), "anterior");
+}
+
+// The size check after the send, on servers that give the size by SIZE, only
+// in their listing, or nowhere (then the bytes the server confirmed decide).
+// A file that grew on the server or shrank locally is never renamed.
+TEST_F(Transferencia, VerificacaoDoTamanhoEnviado) {
+    enum class Mudanca { Nenhuma, CresceNoServidor, EncolheLocal };
+    struct Caso {
+        const char* nome;
+        bool size;
+        bool tamanhoNaListagem;
+        Mudanca mudanca;
+        bool aceito;
+    };
+    const Caso casos[] = {
+        {"SIZE", true, true, Mudanca::Nenhuma, true},
+        {"SIZE, cresce", true, true, Mudanca::CresceNoServidor, false},
+        {"listagem", false, true, Mudanca::Nenhuma, true},
+        {"listagem, cresce", false, true, Mudanca::CresceNoServidor, false},
+        {"bytes confirmados", false, false, Mudanca::Nenhuma, true},
+        {"bytes confirmados, encolhe", false, false, Mudanca::EncolheLocal, false},
+        {"SIZE, encolhe", true, true, Mudanca::EncolheLocal, false},
+    };
+    const std::string dados = Conteudo(640 * 1024, 'v');
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Caixas::Limpa();
+        ASSERT_TRUE(f.GaranteConectado());
+        const fs::path local = PastaLocal() / "confere.bin";
+        const fs::path temporario = f.PastaEmpresa() / "CONFERE.SUB";
+        const fs::path final = f.PastaEmpresa() / "CONFERE.BIN";
+        EscreveArquivo(local, dados);
+        fs::remove(final);
+        fs::remove(temporario);
+        if (!c.size)
+            f.Servidor().Deny("SIZE");
+        f.Servidor().SizeFact(c.tamanhoNaListagem);
+        std::atomic<bool> feito{false};
+        // On the transfer's own thread. The server writes in append mode, so
+        // extra bytes land at the end of the file whatever the timing.
+        auto gancho = QObject::connect(
+            f->executor, &ExecutorFtp::trabalho, f->executor,
+            [&](int, qint64 contagem) {
+                if (c.mudanca == Mudanca::EncolheLocal && contagem > 0 && !feito.exchange(true))
+                    fs::resize_file(local, 1000);
+                if (c.mudanca == Mudanca::CresceNoServidor &&
+                    contagem >= static_cast<qint64>(dados.size()) && !feito.exchange(true))
+                    std::ofstream(temporario, std::ios::binary | std::ios::app) << "mais";
+            },
+            Qt::DirectConnection);
+
+        const auto v = Envia(QStringLiteral("confere.bin"));
+
+        QObject::disconnect(gancho);
+        f.Servidor().Allow("SIZE");
+        f.Servidor().SizeFact(true);
+        if (c.aceito) {
+            EXPECT_EQ(v->legenda, "Concluído");
+            EXPECT_EQ(Le(final), dados);
+        } else {
+            EXPECT_TRUE(feito);
+            EXPECT_EQ(v->legenda, "ERRO");
+            EXPECT_FALSE(fs::exists(final));
+            EXPECT_FALSE(MostrouTexto(QStringLiteral("Atualização concluída com êxito.")));
+        }
+    }
 }
 
 // The connection dies in the middle: failure message, SAIR back, and the main
@@ -367,7 +572,8 @@ TEST_F(Transferencia, BaixaParaCaminhoMinusculoGuardandoOBackup) {
     EscreveArquivo(escolhido, "versão antiga");
     SelecionaRemoto(QStringLiteral("NOTAS.CSV"));
     auto v = AgendaJanela<TFrmBaixar>();
-    Caixas::ProximoArquivo(QString::fromStdString(escolhido.string()));
+    // The save dialog gives "/" separators on every system, as Qt's does.
+    Caixas::ProximoArquivo(QString::fromStdString(escolhido.generic_string()));
     Caixas::ProximaResposta(RespostaCaixa::Sim); // DOWNLOAD DE ARQUIVO
     Caixas::ProximaResposta(RespostaCaixa::Sim); // replace
     f->BtnBaixarClick();
@@ -399,7 +605,8 @@ TEST_F(Transferencia, BaixaParaCaminhoMinusculoGuardandoOBackup) {
     EXPECT_EQ(caixas[1].titulo, "DOWNLOAD DE ARQUIVO");
     EXPECT_EQ(caixas[1].texto, QStringLiteral("Confirma o download do arquivo?\r\n\r\nNOTAS.CSV"
                                               "\r\n\r\nPara o diretorio: \r\n\r\n") +
-                                   QString::fromStdString(escolhido.string()));
+                                   QDir::toNativeSeparators(
+                                       QString::fromStdString(escolhido.generic_string())));
     EXPECT_FALSE(caixas[1].padraoNao);
     EXPECT_EQ(caixas[2].titulo, "Download de arquivo");
     EXPECT_EQ(caixas[2].texto, "O arquivo já existe no diretório selecionado. Deseja substituir "
@@ -535,22 +742,6 @@ TEST_F(Transferencia, TamanhoRecebidoDiferenteDoAnunciado) {
     EXPECT_FALSE(fs::exists(PastaLocal() / "notas.csv.Old"));
 }
 
-// A server that gives no size: no size is shown, the file still arrives whole.
-TEST_F(Transferencia, ServidorSemTamanho) {
-    f.Servidor().Deny("SIZE");
-    SelecionaRemoto(QStringLiteral("NOTAS.CSV"));
-    const fs::path escolhido = PastaLocal() / "NOTAS.CSV";
-    auto v = AgendaJanela<TFrmBaixar>();
-    Caixas::ProximoArquivo(QString::fromStdString(escolhido.string()));
-    Caixas::ProximaResposta(RespostaCaixa::Sim);
-    f->BtnBaixarClick();
-    EXPECT_TRUE(f.EsperaOcioso());
-    ASSERT_TRUE(v->apareceu);
-    EXPECT_EQ(v->tamanho, "");
-    EXPECT_EQ(v->legenda, "Dowload Concluído");
-    EXPECT_EQ(Le(escolhido), "1;2;3\n");
-}
-
 // The process serving `raiz`, found by its command line.
 pid_t ProcessoDoServidor(const fs::path& raiz) {
     for (const fs::directory_entry& e : fs::directory_iterator("/proc")) {
@@ -564,6 +755,169 @@ pid_t ProcessoDoServidor(const fs::path& raiz) {
             return static_cast<pid_t>(std::stol(nome));
     }
     return -1;
+}
+
+// A server that gives no SIZE: the listing's size stands in for it; when the
+// listing has none either, nothing is shown and the file still arrives whole.
+// Either way the bar is full at the end.
+TEST_F(Transferencia, ServidorSemTamanho) {
+    struct Caso {
+        bool tamanhoNaListagem;
+        const char* tamanho;
+    };
+    for (const Caso c : {Caso{true, "6 Bytes"}, Caso{false, ""}}) {
+        SCOPED_TRACE(c.tamanhoNaListagem ? "tamanho da listagem" : "sem tamanho");
+        Caixas::Limpa();
+        ASSERT_TRUE(f.GaranteConectado());
+        f.Servidor().Deny("SIZE");
+        f.Servidor().SizeFact(c.tamanhoNaListagem);
+        SelecionaRemoto(QStringLiteral("NOTAS.CSV"));
+        const fs::path escolhido = PastaLocal() / "NOTAS.CSV";
+        fs::remove(escolhido);
+        auto v = AgendaJanela<TFrmBaixar>();
+        Caixas::ProximoArquivo(QString::fromStdString(escolhido.string()));
+        Caixas::ProximaResposta(RespostaCaixa::Sim);
+        f->BtnBaixarClick();
+        EXPECT_TRUE(f.EsperaOcioso());
+        f.Servidor().Allow("SIZE");
+        f.Servidor().SizeFact(true);
+        ASSERT_TRUE(v->apareceu);
+        EXPECT_EQ(v->tamanho, c.tamanho);
+        EXPECT_EQ(v->legenda, "Dowload Concluído");
+        EXPECT_EQ(v->porcento, "100.00 %");
+        EXPECT_GT(v->barraMaximo, 0);
+        EXPECT_EQ(v->barra, v->barraMaximo);
+        EXPECT_EQ(Le(escolhido), "1;2;3\n");
+    }
+}
+
+// The user's files after a download, for the names and faults where a
+// download could once overwrite or delete what it did not create.
+TEST_F(Transferencia, DownloadNaoTocaNoQueNaoCriou) {
+    const fs::path empresa = f.ArquivoEmpresa();
+    ASSERT_TRUE(fs::exists(empresa));
+    const std::string conteudoEmpresa = Le(empresa);
+    const pid_t servidor = ProcessoDoServidor(f.RaizFtp());
+    ASSERT_GT(servidor, 0);
+    const std::string grande = Conteudo(200 * 1024, 'r');
+    const fs::path pdf = PastaLocal() / "RELATORIO.PDF";
+    const fs::path zevDoUsuario = PastaLocal() / "RELATORIO.PDF.ZEV";
+    const fs::path planilha = PastaLocal() / "notas.csv";
+    const fs::path leiame = PastaLocal() / "leiame.txt";
+    struct Caso {
+        const char* nome;
+        std::string remoto;
+        std::string conteudoRemoto; // empty: the file the server already has
+        fs::path escolhido;
+        std::vector<std::pair<fs::path, std::string>> locais;      // before
+        std::function<void()> prepara;                             // before the click
+        std::function<void(TFrmBaixar&)> antes;                    // before DOWNLOAD
+        bool sucesso;
+        std::vector<std::pair<fs::path, std::optional<std::string>>> depois; // nullopt: absent
+    };
+    f->Diretorios->setDiretorio(QString::fromStdString(PastaLocal().string()));
+    f->Arquivos->setPasta(f->Diretorios->Diretorio());
+    std::vector<Caso> casos;
+    casos.push_back({"FTP recebido na pasta do arquivo da empresa", "FTP", "conteúdo remoto",
+                     empresa.parent_path() / "FTP", {}, nullptr, nullptr, true,
+                     {{empresa, conteudoEmpresa},
+                      {empresa.parent_path() / "FTP", "conteúdo remoto"},
+                      {empresa.parent_path() / "FTP.1.ZEV", std::nullopt}}});
+    casos.push_back({".ZEV do usuário, download concluído", "RELATORIO.PDF", "pdf novo", pdf,
+                     {{zevDoUsuario, "meu .ZEV"}}, nullptr, nullptr, true,
+                     {{zevDoUsuario, "meu .ZEV"},
+                      {pdf, "pdf novo"},
+                      {PastaLocal() / "RELATORIO.PDF.1.ZEV", std::nullopt}}});
+    casos.push_back({".ZEV do usuário, download interrompido", "RELATORIO.PDF", grande, pdf,
+                     {{zevDoUsuario, "meu .ZEV"}},
+                     [this] { f.Servidor().DieAfterBytes(10 * 1024); }, nullptr, false,
+                     {{zevDoUsuario, "meu .ZEV"},
+                      {pdf, std::nullopt},
+                      {PastaLocal() / "RELATORIO.PDF.1.ZEV", std::nullopt}}});
+    casos.push_back({"SIZE recusado e fluxo curto seguido de 226", "NOTAS.CSV", "", planilha,
+                     {{planilha, "minha planilha"}}, [this] { f.Servidor().Deny("SIZE"); },
+                     [this](TFrmBaixar&) { fs::resize_file(f.PastaEmpresa() / "NOTAS.CSV", 3); },
+                     false,
+                     {{planilha, "minha planilha"},
+                      {PastaLocal() / "NOTAS.CSV", std::nullopt},
+                      {PastaLocal() / "NOTAS.CSV.ZEV", std::nullopt},
+                      {PastaLocal() / "notas.csv.Old", std::nullopt}}});
+    casos.push_back(
+        {"Enter durante a ativação", "LEIAME.TXT", "", leiame, {{leiame, "meu"}},
+         [servidor] {
+             // The activation's listing waits on a stopped server while
+             // DOWNLOAD is pressed; the server goes on once it was pressed.
+             ASSERT_EQ(::kill(servidor, SIGSTOP), 0);
+             QuandoModal(
+                 [](QWidget* w) {
+                     auto* j = qobject_cast<TFrmBaixar*>(w);
+                     return j && j->isVisible() && !j->Ativada();
+                 },
+                 [servidor](QWidget* w) {
+                     auto* j = qobject_cast<TFrmBaixar*>(w);
+                     j->BtnAtualizar->setFocus();
+                     QTest::keyClick(j->BtnAtualizar, Qt::Key_Return);
+                     QTest::mouseClick(j->BtnAtualizar, Qt::LeftButton);
+                     ::kill(servidor, SIGCONT);
+                 },
+                 10000);
+         },
+         nullptr, true,
+         {{PastaLocal() / "LEIAME.TXT", "leia-me\n"}, {PastaLocal() / "leiame.txt.Old", "meu"}}});
+
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Caixas::Limpa();
+        ASSERT_TRUE(f.GaranteConectado());
+        for (const auto& [caminho, texto] : c.locais)
+            EscreveArquivo(caminho, texto);
+        if (!c.conteudoRemoto.empty())
+            EscreveArquivo(f.PastaEmpresa() / c.remoto, c.conteudoRemoto);
+        f->PegaArquivos();
+        ASSERT_TRUE(f.EsperaOcioso());
+        SelecionaRemoto(QString::fromStdString(c.remoto));
+        if (c.prepara)
+            c.prepara();
+        auto v = AgendaJanela<TFrmBaixar>(true, c.antes);
+        Caixas::ProximoArquivo(QString::fromStdString(c.escolhido.string()));
+        Caixas::ProximaResposta(RespostaCaixa::Sim); // DOWNLOAD DE ARQUIVO
+        if (fs::exists(c.escolhido))
+            Caixas::ProximaResposta(RespostaCaixa::Sim); // replace
+        f->BtnBaixarClick();
+        EXPECT_TRUE(f.EsperaOcioso(40000));
+        ::kill(servidor, SIGCONT);
+        f.Servidor().DieAfterBytes(-1);
+        f.Servidor().Allow("SIZE");
+        ASSERT_TRUE(v->apareceu);
+
+        for (const auto& [caminho, texto] : c.depois) {
+            SCOPED_TRACE(caminho.string());
+            if (texto)
+                EXPECT_EQ(Le(caminho), *texto);
+            else
+                EXPECT_FALSE(fs::exists(caminho));
+        }
+        EXPECT_FALSE(v->atualizar); // fetched at most once
+        if (c.sucesso) {
+            EXPECT_EQ(v->legenda, "Dowload Concluído");
+            EXPECT_TRUE(MostrouTexto(QStringLiteral("Download concluído com êxito.")));
+            EXPECT_EQ(Caixa(QStringLiteral("Download de arquivos"))->icone,
+                      IconeCaixa::Exclamacao);
+        } else {
+            EXPECT_EQ(v->legenda, "ERRO");
+            EXPECT_FALSE(MostrouTexto(QStringLiteral("Download concluído com êxito.")));
+        }
+        // Whatever happened, the local pane shows the folder as it is now.
+        const QStringList locais = FixturePrincipal::Itens(f->Arquivos);
+        for (const auto& [caminho, texto] : c.depois) {
+            if (caminho.parent_path() != PastaLocal())
+                continue;
+            EXPECT_EQ(locais.contains(QString::fromStdString(caminho.filename().string())),
+                      texto.has_value())
+                << caminho;
+            fs::remove(caminho);
+        }
+    }
 }
 
 // A server that stops answering in the middle: the idle time limit ends the
@@ -600,7 +954,7 @@ TEST_F(Transferencia, RenomeFinalImpedidoGuardaOsDados) {
     const fs::path escolhido = PastaLocal() / "leiame.txt"; // another file on POSIX
     SelecionaRemoto(QStringLiteral("LEIAME.TXT"));
     auto v = AgendaJanela<TFrmBaixar>();
-    Caixas::ProximoArquivo(QString::fromStdString(escolhido.string()));
+    Caixas::ProximoArquivo(QString::fromStdString(escolhido.generic_string()));
     Caixas::ProximaResposta(RespostaCaixa::Sim);
     f->BtnBaixarClick();
     EXPECT_TRUE(f.EsperaOcioso());
@@ -610,8 +964,8 @@ TEST_F(Transferencia, RenomeFinalImpedidoGuardaOsDados) {
     EXPECT_EQ(Le(PastaLocal() / "LEIAME.TXT.ZEV"), "leia-me\n");
     const CaixaMostrada* erro = Caixa(QStringLiteral("Download de arquivos"));
     ASSERT_NE(erro, nullptr);
-    EXPECT_TRUE(
-        erro->texto.contains(QString::fromStdString((PastaLocal() / "LEIAME.TXT.ZEV").string())));
+    EXPECT_TRUE(erro->texto.contains(QDir::toNativeSeparators(
+        QString::fromStdString((PastaLocal() / "LEIAME.TXT.ZEV").generic_string()))));
     EXPECT_EQ(erro->icone, IconeCaixa::Erro);
     EXPECT_FALSE(MostrouTexto(QStringLiteral("Download concluído com êxito.")));
 }
