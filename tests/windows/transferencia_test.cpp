@@ -53,6 +53,18 @@ std::string Conteudo(std::size_t n, char semente) {
     return s;
 }
 
+// Large contents compared without printing them whole on a failure.
+::testing::AssertionResult MesmoConteudo(const std::string& obtido, const std::string& esperado) {
+    if (obtido == esperado)
+        return ::testing::AssertionSuccess();
+    const auto diferenca = std::mismatch(obtido.begin(), obtido.end(), esperado.begin(),
+                                         esperado.end());
+    return ::testing::AssertionFailure()
+           << obtido.size() << " bytes instead of " << esperado.size()
+           << ", first difference at byte " << (diferenca.first - obtido.begin()) << ": \""
+           << obtido.substr(0, 40) << "\"...";
+}
+
 // What a transfer window showed when its activation ended and when its
 // transfer ended.
 struct Visto {
@@ -395,12 +407,12 @@ TEST_F(Transferencia, EnvioQueFalhaNuncaPerdeOArquivoAnterior) {
             f.Servidor().Allow("APPE");
             f.Servidor().DieAfterBytes(-1);
             if (fim == Fim::Sucesso) {
-                EXPECT_EQ(Le(final), dados);
+                EXPECT_TRUE(MesmoConteudo(Le(final), dados));
                 EXPECT_FALSE(fs::exists(temporario));
                 EXPECT_EQ(v->legenda, "Concluído");
                 continue;
             }
-            EXPECT_EQ(Le(final), anterior);
+            EXPECT_TRUE(MesmoConteudo(Le(final), anterior));
             EXPECT_EQ(v->legenda, "ERRO");
             EXPECT_TRUE(MostrouTexto(
                 QStringLiteral("Houve um erro ao enviar o arquivo. Tente novamente mais tarde.")));
@@ -410,14 +422,14 @@ TEST_F(Transferencia, EnvioQueFalhaNuncaPerdeOArquivoAnterior) {
                 EXPECT_FALSE(fs::exists(temporario));
                 break;
             case Fim::ServidorCai:
-                EXPECT_EQ(Le(temporario), dados.substr(0, 100 * 1024));
+                EXPECT_TRUE(MesmoConteudo(Le(temporario), dados.substr(0, 100 * 1024)));
                 break;
             default: {
                 // What arrived before the end stays under the temporary name only.
                 ASSERT_TRUE(feito);
                 const std::string parte = fs::exists(temporario) ? Le(temporario) : "";
                 EXPECT_LT(parte.size(), dados.size());
-                EXPECT_EQ(parte, dados.substr(0, parte.size()));
+                EXPECT_TRUE(MesmoConteudo(parte, dados.substr(0, parte.size())));
                 break;
             }
             }
@@ -495,7 +507,7 @@ TEST_F(Transferencia, VerificacaoDoTamanhoEnviado) {
         f.Servidor().SizeFact(true);
         if (c.aceito) {
             EXPECT_EQ(v->legenda, "Concluído");
-            EXPECT_EQ(Le(final), dados);
+            EXPECT_TRUE(MesmoConteudo(Le(final), dados));
         } else {
             EXPECT_TRUE(feito);
             EXPECT_EQ(v->legenda, "ERRO");
