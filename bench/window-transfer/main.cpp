@@ -1,12 +1,15 @@
 // Compares a 1 GiB loopback download through the FTP engine alone with the same
 // download through the download window, whose progress figures are refreshed
-// by every work event. Runs alternate between the two so that noise hits both.
+// by every work event, and the same for an upload of that file through the
+// upload window. Runs alternate between the two so that noise hits both.
 //
 // What is timed: for the engine, the RETR into the local file on a worker
 // thread; for the window, from the click on DOWNLOAD until the click handler
 // returns (the same RETR through the executor, every refresh, the rename of the
 // temporary file and the completion box, which answers itself). The window's
-// activation (listing and SIZE) comes before the click and is not timed.
+// activation (listing and SIZE) comes before the click and is not timed. The
+// upload is timed the same way: the engine's STOR of the file under the
+// temporary name, against the click on UPLOAD (STOR, rename, completion box).
 //
 // Besides the rates, each run shows the CPU the program used over the timed
 // span (all its threads) and, for the window, what the UI thread used and how
@@ -17,6 +20,8 @@
 #include "Caixas.h"
 #include "ExecutorFtp.h"
 #include "FtpClient.h"
+#include "Plataforma.h"
+#include "UntAtualiza.h"
 #include "UntBaixar.h"
 
 #include <QApplication>
@@ -53,6 +58,7 @@ namespace {
 constexpr const char* kUsuario = "zev";
 constexpr const char* kSenha = "zev";
 constexpr const char* kNome = "BIG.BIN";
+constexpr const char* kEnviado = "UP.BIN";
 
 std::uint16_t PortaLivre() {
     int s = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -77,7 +83,7 @@ bool Responde(std::uint16_t porta) {
     return ok;
 }
 
-// pyftpdlib serving `raiz` read-only, in its own process group.
+// pyftpdlib serving `raiz` read-write, in its own process group.
 class Servidor {
 public:
     Servidor(const fs::path& raiz) : porta_(PortaLivre()) {
@@ -93,8 +99,8 @@ public:
             const std::string p = std::to_string(porta_);
             const std::string d = raiz.string();
             ::execl("/usr/bin/python3", "python3", "-m", "pyftpdlib", "-i", "127.0.0.1", "-p",
-                    p.c_str(), "-d", d.c_str(), "-u", kUsuario, "-P", kSenha, "-r", "62000-62499",
-                    static_cast<char*>(nullptr));
+                    p.c_str(), "-d", d.c_str(), "-w", "-u", kUsuario, "-P", kSenha, "-r",
+                    "62000-62499", static_cast<char*>(nullptr));
             std::_Exit(127);
         }
         for (int i = 0; i < 200 && !Responde(porta_); ++i)
@@ -239,10 +245,118 @@ Medida PelaJanela(std::uint16_t porta, const fs::path& pasta) {
     return m;
 }
 
+Medida SoMotorEnvio(std::uint16_t porta, const fs::path& local, const fs::path& raiz) {
+    zev::ftp::FtpClient c;
+    Configura(c, porta);
+    c.Connect();
+    const double cpu0 = Cpu(CLOCK_PROCESS_CPUTIME_ID);
+    QElapsedTimer t;
+    t.start();
+    std::exception_ptr erro;
+    std::thread trabalhador([&] {
+        try {
+            c.Put(local.string(), std::string(kEnviado) + ".ZEV", false);
+        } catch (...) {
+            erro = std::current_exception();
+        }
+    });
+    trabalhador.join();
+    Medida m;
+    m.segundos = t.nsecsElapsed() / 1e9;
+    m.cpuMs = Cpu(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
+    if (erro)
+        std::rethrow_exception(erro);
+    c.Disconnect();
+    fs::remove(raiz / (std::string(kEnviado) + ".ZEV"));
+    return m;
+}
+
+Medida PelaJanelaEnvio(std::uint16_t porta, const fs::path& local, const fs::path& raiz,
+                       const zev::Plataforma& plataforma) {
+    zev::ftp::FtpClient c;
+    Configura(c, porta);
+    zev::ExecutorFtp executor(c);
+    executor.Executa([](zev::ftp::FtpClient& cl) { cl.Connect(); });
+
+    zev::TFrmAtualiza janela(nullptr, {&c, &executor, const_cast<zev::Plataforma*>(&plataforma)});
+    // The main window's routing of the work events, tag 1 to this window.
+    QObject::connect(
+        &executor, &zev::ExecutorFtp::trabalho, &janela,
+        [&](int, qint64 contagem) {
+            if (c.Tag == 1)
+                janela.RecebeTrabalho(contagem);
+        },
+        Qt::QueuedConnection);
+    janela.FCaminho = QString::fromStdString(local.string());
+    janela.FNomeArquivo = kEnviado;
+    janela.show();
+    QElapsedTimer espera;
+    espera.start();
+    while (!janela.Ativada() && espera.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (!janela.Ativada() || janela.TamanhoEnvio <= 0)
+        throw std::runtime_error("the upload window did not read the local file");
+
+    const double cpu0 = Cpu(CLOCK_PROCESS_CPUTIME_ID);
+    const double ui0 = Cpu(CLOCK_THREAD_CPUTIME_ID);
+    const long despertares0 = Despertares();
+    QElapsedTimer t;
+    t.start();
+    janela.BtnAtualizarClick();
+    Medida m;
+    m.segundos = t.nsecsElapsed() / 1e9;
+    m.cpuMs = Cpu(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
+    m.uiCpuMs = Cpu(CLOCK_THREAD_CPUTIME_ID) - ui0;
+    m.uiDespertares = Despertares() - despertares0;
+    if (!janela.Enviado())
+        throw std::runtime_error("the upload window did not finish");
+    executor.Executa([](zev::ftp::FtpClient& cl) { cl.Disconnect(); });
+    executor.Encerra();
+    fs::remove(raiz / kEnviado);
+    return m;
+}
+
 double Mediana(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     const std::size_t n = v.size();
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Runs the engine and the window `rodadas` times, alternating which goes first (so neither
+// always meets a warmer or colder page cache), and prints the medians with
+// `prefixo` before each name.
+template <class Motor, class Janela>
+void Compara(const char* sentido, const char* prefixo, int rodadas, std::int64_t bytes,
+             Motor motorFaz, Janela janelaFaz) {
+    std::vector<double> motor, janela, pares;
+    for (int r = 0; r < rodadas; ++r) {
+        Medida sm;
+        Medida sj;
+        if (r % 2 == 0) {
+            sm = motorFaz();
+            sj = janelaFaz();
+        } else {
+            sj = janelaFaz();
+            sm = motorFaz();
+        }
+        motor.push_back(static_cast<double>(bytes) / sm.segundos / 1e6);
+        janela.push_back(static_cast<double>(bytes) / sj.segundos / 1e6);
+        pares.push_back(janela.back() / motor.back());
+        std::printf("%s run %d: engine %.1f MB/s (cpu %.0f ms), window %.1f MB/s (cpu %.0f ms, "
+                    "ui thread %.1f ms, %ld wake-ups)\n",
+                    sentido, r + 1, motor.back(), sm.cpuMs, janela.back(), sj.cpuMs, sj.uiCpuMs,
+                    sj.uiDespertares);
+        std::fflush(stdout);
+    }
+    const double mm = Mediana(motor);
+    const double mj = Mediana(janela);
+    std::printf("%sengine_median_MBps: %.1f\n", prefixo, mm);
+    std::printf("%swindow_median_MBps: %.1f\n", prefixo, mj);
+    // The two halves of a run follow each other closely, so the median of
+    // their ratios is less moved by load that comes and goes.
+    std::printf("%smedian_of_run_ratios: %.3f\n", prefixo, Mediana(pares));
+    std::printf("%swindow_vs_engine: %.3f\n", prefixo, mj / mm);
+    std::fflush(stdout);
 }
 
 } // namespace
@@ -277,36 +391,16 @@ int main(int argc, char** argv) {
         EscreveArquivo(base / "raiz" / kNome, bytes);
         Servidor servidor(base / "raiz");
 
-        std::vector<double> motor, janela, pares;
-        for (int r = 0; r < rodadas; ++r) {
-            // Which one goes first changes every run, so neither always meets a
-            // warmer or colder page cache.
-            Medida sm;
-            Medida sj;
-            if (r % 2 == 0) {
-                sm = SoMotor(servidor.porta(), base / "saida" / "engine.bin");
-                sj = PelaJanela(servidor.porta(), base / "saida");
-            } else {
-                sj = PelaJanela(servidor.porta(), base / "saida");
-                sm = SoMotor(servidor.porta(), base / "saida" / "engine.bin");
-            }
-            motor.push_back(bytes / sm.segundos / 1e6);
-            janela.push_back(bytes / sj.segundos / 1e6);
-            pares.push_back(janela.back() / motor.back());
-            std::printf("run %d: engine %.1f MB/s (cpu %.0f ms), window %.1f MB/s (cpu %.0f ms, "
-                        "ui thread %.1f ms, %ld wake-ups)\n",
-                        r + 1, motor.back(), sm.cpuMs, janela.back(), sj.cpuMs, sj.uiCpuMs,
-                        sj.uiDespertares);
-            std::fflush(stdout);
-        }
-        const double mm = Mediana(motor);
-        const double mj = Mediana(janela);
-        std::printf("engine_median_MBps: %.1f\n", mm);
-        std::printf("window_median_MBps: %.1f\n", mj);
-        // The two halves of a run follow each other closely, so the median of
-        // their ratios is less moved by load that comes and goes.
-        std::printf("median_of_run_ratios: %.3f\n", Mediana(pares));
-        std::printf("window_vs_engine: %.3f\n", mj / mm);
+        Compara(
+            "download", "", rodadas, bytes,
+            [&] { return SoMotor(servidor.porta(), base / "saida" / "engine.bin"); },
+            [&] { return PelaJanela(servidor.porta(), base / "saida"); });
+        const auto plataforma = zev::CriaPlataformaDoSistema();
+        const fs::path local = base / "raiz" / kNome;
+        Compara(
+            "upload", "upload_", rodadas, bytes,
+            [&] { return SoMotorEnvio(servidor.porta(), local, base / "raiz"); },
+            [&] { return PelaJanelaEnvio(servidor.porta(), local, base / "raiz", *plataforma); });
     } catch (const std::exception& e) {
         std::fprintf(stderr, "window-transfer: %s\n", e.what());
         rc = 1;
