@@ -1,6 +1,7 @@
 #include "TlsSupport.h"
 
 #include "FtpError.h"
+#include "WindowsRootStore.h"
 
 #include <asio/ip/address.hpp>
 
@@ -8,6 +9,20 @@
 #include <openssl/x509v3.h>
 
 namespace zev::ftp {
+
+namespace {
+
+// A Windows program trusts what Windows trusts; OpenSSL's compiled-in folder
+// does not exist on a customer's machine.
+int LoadSystemStore(SSL_CTX* ctx) {
+#ifdef _WIN32
+    return AddWindowsRootCertificates(ctx) ? 1 : 0;
+#else
+    return SSL_CTX_set_default_verify_paths(ctx);
+#endif
+}
+
+} // namespace
 
 std::unique_ptr<asio::ssl::context> MakeTlsContext(const std::string& caFile) {
     auto context = std::make_unique<asio::ssl::context>(asio::ssl::context::tls_client);
@@ -20,7 +35,7 @@ std::unique_ptr<asio::ssl::context> MakeTlsContext(const std::string& caFile) {
                                   "TLS_CHACHA20_POLY1305_SHA256");
     // Data connections resume the control connection's session.
     SSL_CTX_set_session_cache_mode(ctx, SSL_SESS_CACHE_CLIENT);
-    const int loaded = caFile.empty() ? SSL_CTX_set_default_verify_paths(ctx)
+    const int loaded = caFile.empty() ? LoadSystemStore(ctx)
                                       : SSL_CTX_load_verify_locations(ctx, caFile.c_str(), nullptr);
     if (loaded != 1)
         throw FtpError(FtpError::Kind::Tls, caFile.empty()

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -129,6 +130,68 @@ TEST_F(FtpsWine, CertificateOutsideTheTrustedFileIsRefused) {
         ADD_FAILURE() << "connected to an untrusted server";
     } catch (const FtpError& e) {
         EXPECT_EQ(e.kind(), FtpError::Kind::Tls) << e.what();
+    }
+    EXPECT_FALSE(client.Connected());
+}
+
+// The Windows certificate store: scripts/test-windows (as root) adds a test CA
+// to the host's store, which Wine's ROOT store reflects, and names its folder
+// (ca.pem, ca.key) in ZEV_TEST_SYSTEM_CA. The CA may only sign for 127.0.0.1.
+class FtpsSystemStore : public FtpsWine {
+protected:
+    void SetUp() override {
+        const char* dir = std::getenv("ZEV_TEST_SYSTEM_CA");
+        if (dir == nullptr || *dir == '\0') {
+            GTEST_SKIP() << "no test CA in the system store (ZEV_TEST_SYSTEM_CA)";
+        }
+        ca = dir;
+    }
+
+    // The server's certificate and key, signed by the test CA or, for the
+    // decoy, by themselves under the CA's own name.
+    void MakeServerCertificate(bool signedByCa) {
+        std::vector<std::string> argv{"/usr/bin/openssl", "req", "-x509", "-newkey", "rsa:2048",
+                                      "-nodes", "-days", "1", "-keyout",
+                                      (certs.path() / "server.key").string(), "-out",
+                                      (certs.path() / "server.pem").string(), "-addext",
+                                      "subjectAltName=IP:127.0.0.1"};
+        if (signedByCa) {
+            argv.insert(argv.end(), {"-subj", "/CN=127.0.0.1", "-CA", (ca / "ca.pem").string(),
+                                     "-CAkey", (ca / "ca.key").string()});
+        } else {
+            argv.insert(argv.end(), {"-subj", "/CN=ZEV SISTEMAS Wine test CA"});
+        }
+        RunToEnd(argv, certs.path() / "openssl.log");
+        if (!fs::is_regular_file(certs.path() / "server.pem")) {
+            throw std::runtime_error("no certificate made: " + ReadAll(certs.path() / "openssl.log"));
+        }
+    }
+
+    fs::path ca;
+};
+
+TEST_F(FtpsSystemStore, ServerSignedByATrustedCaIsAccepted) {
+    MakeServerCertificate(true);
+    root.WriteFile("a.txt", "segredo");
+    FtpsServer server(root.path(), certs.path() / "server.pem", certs.path() / "server.key");
+    Prepare(server.port(), "");
+    client.Connect();
+    client.List();
+    ASSERT_EQ(client.DirectoryListing().size(), 1u);
+    EXPECT_EQ(client.DirectoryListing()[0].FileName, "a.txt");
+    client.Disconnect();
+}
+
+TEST_F(FtpsSystemStore, SelfSignedDecoyUnderTheCaNameIsRefused) {
+    MakeServerCertificate(false);
+    FtpsServer server(root.path(), certs.path() / "server.pem", certs.path() / "server.key");
+    Prepare(server.port(), "");
+    try {
+        client.Connect();
+        ADD_FAILURE() << "connected to a server the store does not trust";
+    } catch (const FtpError& e) {
+        EXPECT_EQ(e.kind(), FtpError::Kind::Tls) << e.what();
+        EXPECT_NE(std::string(e.what()).find("certificate"), std::string::npos) << e.what();
     }
     EXPECT_FALSE(client.Connected());
 }
