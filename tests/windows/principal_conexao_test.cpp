@@ -12,10 +12,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <asio/io_context.hpp>
+#include <asio/ip/tcp.hpp>
 
 #include <gtest/gtest.h>
 
@@ -254,24 +252,11 @@ TEST(PrincipalConexao, Panel1DoubleClickShowsTheRawPath) {
 // client's first call hangs until it is cancelled.
 class Mudo {
 public:
-    Mudo() {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = 0;
-        EXPECT_EQ(::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-        EXPECT_EQ(::listen(fd_, 4), 0);
-        socklen_t n = sizeof a;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &n);
-        porta_ = ntohs(a.sin_port);
-    }
-    ~Mudo() { ::close(fd_); }
-    std::uint16_t Porta() const { return porta_; }
+    std::uint16_t Porta() const { return ouvinte_.local_endpoint().port(); }
 
 private:
-    int fd_ = -1;
-    std::uint16_t porta_ = 0;
+    asio::io_context io_;
+    asio::ip::tcp::acceptor ouvinte_{io_, {asio::ip::address_v4::loopback(), 0}};
 };
 
 TEST(PrincipalConexao, ClosingDuringACallDoesNotHang) {
