@@ -64,6 +64,18 @@ public:
         throw ErroConfiguracao(arquivo_, chave);
     }
 
+    // Empty or absent: the company folder is entered by its code after the
+    // login. "/": the account's home folder is the company folder. Anything
+    // else is refused rather than taken for one of the two.
+    bool PastaEmpresa(const QString& chave) const {
+        const QString v = Opcional(chave).value_or(QString()).trimmed();
+        if (v.isEmpty())
+            return false;
+        if (v == QLatin1String("/"))
+            return true;
+        throw ErroConfiguracao(arquivo_, chave);
+    }
+
 private:
     QSettings& s_;
     QString arquivo_;
@@ -86,7 +98,8 @@ Configuracao Configuracao::Carrega(const QString& caminhoIni) {
     Configuracao c;
     c.arquivo = arquivo;
     c.prefixoMaquina = l.Texto(QStringLiteral("Geral/PrefixoMaquina"));
-    c.senhaFtp = l.Texto(QStringLiteral("Geral/SenhaFtp"), true);
+    const std::optional<QString> senhaGeral = l.Opcional(QStringLiteral("Geral/SenhaFtp"));
+    c.senhaFtp = senhaGeral.value_or(QString());
     c.senhaInterna = l.Texto(QStringLiteral("Geral/SenhaInterna"));
     c.prefixoSenha = l.Texto(QStringLiteral("Geral/PrefixoSenha"));
     c.tempoOciosoSegundos = l.Inteiro(QStringLiteral("Geral/TempoOcioso"), 60, 1, 86400);
@@ -106,8 +119,17 @@ Configuracao Configuracao::Carrega(const QString& caminhoIni) {
             p.tls = l.Tls(grupo + QStringLiteral("Tls"));
         }
         p.usuario = l.Texto(grupo + QStringLiteral("Usuario"));
+        // The account is the profile's own, even when the host is inherited.
+        p.senhaFtp = l.Opcional(grupo + QStringLiteral("SenhaFtp"));
+        if (!p.senhaFtp && !senhaGeral)
+            throw ErroConfiguracao(arquivo, QStringLiteral("Geral/SenhaFtp"));
+        p.empresaNaPastaInicial = l.PastaEmpresa(grupo + QStringLiteral("PastaEmpresa"));
     }
     return c;
+}
+
+QString Configuracao::SenhaFtpDoPerfil(int perfil) const {
+    return perfis[perfil].senhaFtp.value_or(senhaFtp);
 }
 
 QString Configuracao::CaminhoPadrao() {

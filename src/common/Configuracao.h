@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <array>
+#include <optional>
 #include <stdexcept>
 
 namespace zev {
@@ -16,6 +17,12 @@ struct PerfilServidor {
     quint16 porta = 21;
     QString usuario;
     ftp::TlsMode tls = ftp::TlsMode::Off;
+    // The account's own FTP password; none: the general one.
+    std::optional<QString> senhaFtp;
+    // PastaEmpresa=/: the account's home folder is the company folder, kept
+    // there by the server. No change of directory after the login; the company
+    // root is the folder the server put the session in.
+    bool empresaNaPastaInicial = false;
 };
 
 // A missing file or key: names both, never a value.
@@ -28,13 +35,16 @@ public:
 
 struct Configuracao {
     QString prefixoMaquina; // three upper-case characters
-    QString senhaFtp;       // the FTP password of every profile
+    QString senhaFtp;       // the FTP password of the profiles without their own
     QString senhaInterna;   // "pbkdf2-sha256$ITER$SALT$HASH" of the firm's login password
     QString prefixoSenha;   // three upper-case characters
     std::array<PerfilServidor, 3> perfis;
     QString raizUnidade;          // POSIX only: the folder that plays the drive root
     int tempoOciosoSegundos = 60; // FTP idle timeout
     QString arquivo;              // where it was read from
+
+    // The FTP password of profile `perfil`: its own, else the general one.
+    QString SenhaFtpDoPerfil(int perfil) const;
 
     // Throws ErroConfiguracao.
     static Configuracao Carrega(const QString& caminhoIni);

@@ -58,6 +58,9 @@ public:
     bool FLoginOk = false;
     bool FAtivado = false;
     bool FModoInterno = false;
+    // The profile's account lives in the company folder (PastaEmpresa=/): the
+    // connection enters no folder, and the company root is where it starts.
+    bool FEmpresaNaPastaInicial = false;
     QString DirAtual;      // remote directory label, as LblFtp while connected
     int LetraAnterior = 0; // drive selector entry when it last got the focus
 

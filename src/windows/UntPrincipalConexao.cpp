@@ -69,7 +69,13 @@ void TFrmPrincipal::BtnConectarClick() {
             c.Disconnect();
             c.Connect();
         });
-        if (!FModoInterno || FServidor == 2) {
+        if (FEmpresaNaPastaInicial) {
+            // The server put the session in the company folder and keeps it
+            // there: that folder is the company root a customer cannot leave.
+            std::string inicial;
+            Ftp([&inicial](ftp::FtpClient& c) { inicial = c.RetrieveCurrentDir(); });
+            FRaizEmpresa = QString::fromStdString(RotuloDiretorio(inicial));
+        } else if (!FModoInterno || FServidor == 2) {
             const std::string empresa = FEmpresa.toStdString();
             try {
                 Ftp([empresa](ftp::FtpClient& c) { c.ChangeDir(empresa); });

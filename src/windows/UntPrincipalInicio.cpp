@@ -138,13 +138,14 @@ void TFrmPrincipal::FormCreate() {
     // 8. Local pane.
     IniciaPainelLocal();
 
-    // 9. FTP client: the chosen profile, one password for all of them.
+    // 9. FTP client: the chosen profile, with its own password or the general one.
     const PerfilServidor& servidor = config->perfis[perfil];
+    FEmpresaNaPastaInicial = servidor.empresaNaPastaInicial;
     ftp::ClientSettings& ajustes = ftp->Settings();
     ajustes.host = servidor.host.toStdString();
     ajustes.port = servidor.porta;
     ajustes.user = servidor.usuario.toStdString();
-    ajustes.password = config->senhaFtp.toStdString();
+    ajustes.password = config->SenhaFtpDoPerfil(perfil).toStdString();
     ajustes.tls = servidor.tls;
     ajustes.idleTimeoutSeconds = config->tempoOciosoSegundos;
 }

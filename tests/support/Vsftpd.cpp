@@ -2,6 +2,7 @@
 
 #include "TestServers.h"
 
+#include <cctype>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -74,8 +75,8 @@ void KillSessions(pid_t listener) {
     KillAndWait(ChildrenOf(listener), listener);
 }
 
-const passwd* Account() {
-    return ::getpwnam(Vsftpd::User());
+const passwd* Account(const std::string& name) {
+    return ::getpwnam(name.c_str());
 }
 
 std::string Config(std::uint16_t port, const std::filesystem::path& root,
@@ -112,21 +113,31 @@ std::string Config(std::uint16_t port, const std::filesystem::path& root,
       << "vsftpd_log_file=" << (work / "vsftpd.log").string() << "\n"
       << "utf8_filesystem=" << (options.utf8 ? "YES" : "NO") << "\n"
       << "ftpd_banner=" << banner << "\n";
+    if (!options.ownRoots.empty()) {
+        c << "user_config_dir=" << (work / "users").string() << "\n";
+    }
     return c.str();
 }
 
 } // namespace
 
-std::string Vsftpd::Unavailable() {
+std::string Vsftpd::CompanyUser(const std::string& company) {
+    std::string user = "zev";
+    for (char ch : company) {
+        user += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    }
+    return user;
+}
+
+std::string Vsftpd::Unavailable(const std::string& account) {
     if (::access(kBinary, X_OK) != 0) {
         return "vsftpd is not installed (scripts/install-deps installs it)";
     }
     if (::geteuid() != 0) {
         return "vsftpd runs local logins only when started as root";
     }
-    if (Account() == nullptr) {
-        return std::string("the account ") + User() +
-               " is missing (scripts/setup-test-accounts creates it)";
+    if (Account(account) == nullptr) {
+        return "the account " + account + " is missing (scripts/setup-test-accounts creates it)";
     }
     return {};
 }
@@ -139,10 +150,10 @@ std::unique_ptr<TempDir> Vsftpd::MakeRoot() {
     return dir;
 }
 
-void Vsftpd::GiveToAccount(const std::filesystem::path& path) {
-    const passwd* pw = Account();
+void Vsftpd::GiveToAccount(const std::filesystem::path& path, const std::string& account) {
+    const passwd* pw = Account(account);
     if (pw == nullptr) {
-        throw std::runtime_error(std::string("no account ") + User());
+        throw std::runtime_error("no account " + account);
     }
     auto give = [&](const std::filesystem::path& p) {
         if (::lchown(p.c_str(), pw->pw_uid, pw->pw_gid) != 0) {
@@ -162,6 +173,14 @@ Vsftpd::Vsftpd(const std::filesystem::path& root, VsftpdOptions options) {
         throw std::runtime_error(why);
     }
     std::filesystem::create_directories(kSecureChroot);
+    // One file per account with a folder of its own, named after the account.
+    for (const auto& [account, ownRoot] : options.ownRoots) {
+        if (const std::string why = Unavailable(account); !why.empty()) {
+            throw std::runtime_error(why);
+        }
+        std::filesystem::create_directories(work_.path() / "users");
+        std::ofstream(work_.path() / "users" / account) << "local_root=" << ownRoot.string() << "\n";
+    }
 
     // A banner of its own: a greeting on the port proves that this vsftpd listens
     // there, not another server that took the port meanwhile.
@@ -195,6 +214,13 @@ Vsftpd::Vsftpd(const std::filesystem::path& root, VsftpdOptions options) {
         process_.reset();
     }
     throw std::runtime_error("vsftpd did not start: " + failure);
+}
+
+std::string Vsftpd::Log() const {
+    std::ifstream in(work_.path() / "vsftpd.log");
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 Vsftpd::~Vsftpd() {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -12,29 +13,41 @@ namespace zev::test {
 
 struct VsftpdOptions {
     bool utf8 = true; // utf8_filesystem: FEAT lists UTF8
+    // Accounts chrooted into a folder of their own (a company's folder) instead
+    // of the served root: account name and folder.
+    std::map<std::string, std::filesystem::path> ownRoots{};
 };
 
-// vsftpd standalone on 127.0.0.1, one local account chrooted into the served root.
-// It needs root (each session switches to the account) and the account made by
-// scripts/setup-test-accounts.
+// vsftpd standalone on 127.0.0.1, local accounts chrooted into the served root
+// or into a folder of their own. It needs root (each session switches to the
+// account) and the accounts made by scripts/setup-test-accounts: the shared one
+// (User()) and one per company (CompanyUser()).
 class Vsftpd {
 public:
     explicit Vsftpd(const std::filesystem::path& root, VsftpdOptions options = {});
     ~Vsftpd();
 
-    // Empty when vsftpd can run here, otherwise why not (for GTEST_SKIP).
-    static std::string Unavailable();
+    // Empty when vsftpd can run here with `account`, otherwise why not (for GTEST_SKIP).
+    static std::string Unavailable(const std::string& account = User());
     static bool Available() { return Unavailable().empty(); }
 
     static constexpr const char* User() { return "zevftp"; }
     static constexpr const char* Password() { return "zevftp-teste"; }
+    // The account of a company the script makes ("ACME" -> "zevacme"), and the
+    // password of any of the script's accounts.
+    static std::string CompanyUser(const std::string& company);
+    static std::string PasswordOf(const std::string& account) { return account + "-teste"; }
     static constexpr const char* host() { return "127.0.0.1"; }
     std::uint16_t port() const { return port_; }
 
     // A served root the account can reach: a folder under /tmp, mode 0755, its own.
     static std::unique_ptr<TempDir> MakeRoot();
     // Hands a tree the test wrote (as root) to the account, so sessions can change it.
-    static void GiveToAccount(const std::filesystem::path& path);
+    static void GiveToAccount(const std::filesystem::path& path,
+                              const std::string& account = User());
+
+    // What the server logged so far: every command and reply of every session.
+    std::string Log() const;
 
 private:
     TempDir work_{"zev-vsftpd"};

@@ -30,23 +30,49 @@ FixturePrincipal::FixturePrincipal(OpcoesPrincipal opcoes) : opcoes_(std::move(o
     raizFtp_.WriteFile("OUTRA/SEGREDO.TXT", "de outra empresa\n");
     raizFtp_.WriteFile("RAIZ.TXT", "na raiz\n");
 
-    test::PyFtpOptions o = opcoes_.servidor;
-    o.users = {{kUsuarioFtp, kSenhaFtp, ""}};
-    servidor_ = std::make_unique<test::PyFtpServer>(raizFtp_.path(), o);
+    std::string usuario = kUsuarioFtp;
+    std::string senhaFtp = kSenhaFtp;
+    std::uint16_t porta = 0;
+    if (opcoes_.vsftpd) {
+        // Each session runs as its account: the tree becomes the shared
+        // account's, each company's folder its own account's.
+        std::filesystem::permissions(raizFtp_.path(), std::filesystem::perms(0755));
+        test::Vsftpd::GiveToAccount(raizFtp_.path());
+        test::VsftpdOptions vo;
+        usuario = test::Vsftpd::User();
+        if (!opcoes_.contaDaEmpresa.empty()) {
+            for (const std::string& empresa : {opcoes_.empresa, std::string("OUTRA")}) {
+                if (std::filesystem::exists(raizFtp_.path() / empresa))
+                    test::Vsftpd::GiveToAccount(raizFtp_.path() / empresa,
+                                                test::Vsftpd::CompanyUser(empresa));
+            }
+            usuario = test::Vsftpd::CompanyUser(opcoes_.contaDaEmpresa);
+            vo.ownRoots[usuario] = raizFtp_.path() / opcoes_.contaDaEmpresa;
+        }
+        senhaFtp = test::Vsftpd::PasswordOf(usuario);
+        vsftpd_ = std::make_unique<test::Vsftpd>(raizFtp_.path(), vo);
+        porta = vsftpd_->port();
+    } else {
+        test::PyFtpOptions o = opcoes_.servidor;
+        o.users = {{usuario, senhaFtp, opcoes_.contaDaEmpresa}};
+        servidor_ = std::make_unique<test::PyFtpServer>(raizFtp_.path(), o);
+        porta = servidor_->port();
+    }
 
     // The installation: the company file on the program's drive.
     EmpresaArquivo(plataforma_.RaizUnidade()).CriaPasta();
     EmpresaArquivo(plataforma_.RaizUnidade()).Grava(opcoes_.empresa);
 
     config_.prefixoMaquina = QStringLiteral("ZEV");
-    config_.senhaFtp = QString::fromLatin1(kSenhaFtp);
+    config_.senhaFtp = QString::fromStdString(senhaFtp);
     // Few iterations: the hash only has to match, not to resist an attack here.
     config_.senhaInterna = QString::fromStdString(SenhaHash::Gera(kSenhaInterna, 1000));
     config_.prefixoSenha = QString::fromLatin1(kPrefixoSenha);
     for (PerfilServidor& p : config_.perfis) {
         p.host = QString::fromLatin1(test::PyFtpServer::host());
-        p.porta = servidor_->port();
-        p.usuario = QString::fromLatin1(kUsuarioFtp);
+        p.porta = porta;
+        p.usuario = QString::fromStdString(usuario);
+        p.empresaNaPastaInicial = opcoes_.empresaNaPastaInicial;
     }
     config_.raizUnidade = QString::fromStdString(plataforma_.RaizUnidade());
     // A fault test must not wait a minute for a dead server.
@@ -72,6 +98,10 @@ FixturePrincipal::FixturePrincipal(OpcoesPrincipal opcoes) : opcoes_(std::move(o
 FixturePrincipal::~FixturePrincipal() {
     if (janela_)
         Fecha();
+}
+
+std::string FixturePrincipal::LogServidor() const {
+    return vsftpd_ ? vsftpd_->Log() : servidor_->Log();
 }
 
 std::filesystem::path FixturePrincipal::ArquivoEmpresa() const {

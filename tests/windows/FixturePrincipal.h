@@ -9,6 +9,7 @@
 #include "PyFtpServer.h"
 #include "TempDir.h"
 #include "UntPrincipal.h"
+#include "Vsftpd.h"
 
 #include <QString>
 #include <QStringList>
@@ -42,6 +43,15 @@ struct OpcoesPrincipal {
     bool ativar = true;
     // The company code in the company file and on the server.
     std::string empresa = "ACME";
+    // vsftpd instead of pyftpdlib (the test must skip first when
+    // test::Vsftpd::Unavailable says so).
+    bool vsftpd = false;
+    // Every profile logs in with the account of this company, whose home is
+    // that company's folder (vsftpd: chrooted there), instead of the account
+    // all companies share.
+    std::string contaDaEmpresa;
+    // PastaEmpresa=/ on every profile.
+    bool empresaNaPastaInicial = false;
 };
 
 class FixturePrincipal {
@@ -60,6 +70,8 @@ public:
     TFrmPrincipal* operator->() { return janela_.get(); }
     bool JanelaExiste() const { return janela_ != nullptr; }
     test::PyFtpServer& Servidor() { return *servidor_; }
+    // What the server logged so far, whichever it is.
+    std::string LogServidor() const;
     test::FakePlataforma& Plataforma() { return plataforma_; }
     Configuracao& Config() { return config_; }
 
@@ -96,6 +108,7 @@ private:
     test::TempDir raizFtp_{"zev-principal-ftp"};
     test::FakePlataforma plataforma_;
     std::unique_ptr<test::PyFtpServer> servidor_;
+    std::unique_ptr<test::Vsftpd> vsftpd_;
     Configuracao config_;
     std::unique_ptr<TFrmPrincipal> janela_;
 };

@@ -284,6 +284,39 @@ TEST_F(Config, QuotedEscapedAndAtSignValuesReadAsWritten) {
     EXPECT_EQ(c.prefixoSenha, QStringLiteral("@AB"));
 }
 
+TEST_F(Config, EachProfileMayHaveItsOwnAccountInTheCompanyFolder) {
+    std::string texto = kCompleta;
+    texto.replace(texto.find("Usuario=clientes\n"), std::strlen("Usuario=clientes\n"),
+                  "Usuario=acme\nSenhaFtp=\"so da acme\"\nPastaEmpresa= / \n");
+    texto.replace(texto.find("Usuario=web\n"), std::strlen("Usuario=web\n"),
+                  "Usuario=web\nPastaEmpresa=\n");
+    const Configuracao c = Configuracao::Carrega(Grava(texto));
+    EXPECT_TRUE(c.perfis[0].empresaNaPastaInicial);
+    EXPECT_EQ(c.SenhaFtpDoPerfil(0), QStringLiteral("so da acme"));
+    // The second profile takes the first one's host, not its account.
+    EXPECT_EQ(c.perfis[1].host, QStringLiteral("ftp.exemplo.com"));
+    EXPECT_FALSE(c.perfis[1].empresaNaPastaInicial);
+    EXPECT_EQ(c.SenhaFtpDoPerfil(1), QStringLiteral("s3gr,edo;#x"));
+    EXPECT_FALSE(c.perfis[2].empresaNaPastaInicial);
+    EXPECT_EQ(c.SenhaFtpDoPerfil(2), QStringLiteral("s3gr,edo;#x"));
+
+    // With a password in every profile the general one may be left out; an
+    // empty one is a password too.
+    std::string semGeral = kCompleta;
+    semGeral.erase(semGeral.find("SenhaFtp="), std::strlen("SenhaFtp=\"s3gr,edo;#x\"\n"));
+    const std::pair<const char*, const char*> proprias[] = {
+        {"Usuario=clientes\n", "SenhaFtp=p0\n"},
+        {"Usuario=web\n", "SenhaFtp=\n"},
+        {"Usuario=zev\n", "SenhaFtp=p2\n"},
+    };
+    for (const auto& [usuario, senha] : proprias)
+        semGeral.insert(semGeral.find(usuario) + std::strlen(usuario), senha);
+    const Configuracao d = Configuracao::Carrega(Grava(semGeral));
+    EXPECT_EQ(d.SenhaFtpDoPerfil(0), QStringLiteral("p0"));
+    EXPECT_EQ(d.SenhaFtpDoPerfil(1), QString());
+    EXPECT_EQ(d.SenhaFtpDoPerfil(2), QStringLiteral("p2"));
+}
+
 TEST_F(Config, MissingFileNamesTheFile) {
     const QString caminho = QString::fromStdString((dir.path() / "nada.ini").string());
     try {
@@ -310,6 +343,7 @@ TEST_F(Config, MissingOrBadKeyIsNamedAndNoValueIsShown) {
         {"Usuario=zev\n", "", "Perfil2/Usuario"},
         {"Porta=2121\n", "Porta=abc\n", "Perfil0/Porta"},
         {"Tls=required\n", "Tls=talvez\n", "Perfil2/Tls"},
+        {"Usuario=web\n", "Usuario=web\nPastaEmpresa=/ACME\n", "Perfil1/PastaEmpresa"},
     };
     for (const Caso& c : casos) {
         std::string texto = kCompleta;

@@ -234,7 +234,8 @@ struct CasoPerfil {
     int servidor;
     const char* legenda;
     QColor cor;
-    const char* empresa; // FEmpresa afterwards
+    const char* empresa;  // FEmpresa afterwards
+    const char* senhaFtp; // the second profile has an account of its own
 };
 
 class InicioPerfil : public Inicio, public ::testing::WithParamInterface<CasoPerfil> {};
@@ -243,6 +244,7 @@ TEST_P(InicioPerfil, ProfileSetsTheLabelAndTheFtpClient) {
     const CasoPerfil& caso = GetParam();
     GravaArquivoEmpresa("ACME\r\n");
     config.perfis[caso.servidor].tls = ftp::TlsMode::WhenOffered;
+    config.perfis[1].senhaFtp = QStringLiteral("senha-web");
     auto login = AgendaLogin(caso.servidor, 0, QString::fromLatin1(kSenhaInterna));
     auto& j = Cria();
     ASSERT_FALSE(j.Encerrado());
@@ -256,16 +258,17 @@ TEST_P(InicioPerfil, ProfileSetsTheLabelAndTheFtpClient) {
     EXPECT_EQ(s.host, p.host.toStdString());
     EXPECT_EQ(s.port, p.porta);
     EXPECT_EQ(s.user, p.usuario.toStdString());
-    EXPECT_EQ(s.password, "senha-ftp");
+    EXPECT_EQ(s.password, caso.senhaFtp);
     EXPECT_EQ(s.tls, ftp::TlsMode::WhenOffered);
     EXPECT_EQ(s.idleTimeoutSeconds, 7);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Perfis, InicioPerfil,
-    ::testing::Values(CasoPerfil{0, "SERVIDOR ZEV", QColor(0, 0, 255), "ZEV SISTEMAS"},
-                      CasoPerfil{1, "SERVIDOR WEB", QColor(0, 128, 0), "ZEV SISTEMAS"},
-                      CasoPerfil{2, "SERVIDOR JXT", QColor(255, 0, 0), "ZEVDADO"}));
+    ::testing::Values(
+        CasoPerfil{0, "SERVIDOR ZEV", QColor(0, 0, 255), "ZEV SISTEMAS", "senha-ftp"},
+        CasoPerfil{1, "SERVIDOR WEB", QColor(0, 128, 0), "ZEV SISTEMAS", "senha-web"},
+        CasoPerfil{2, "SERVIDOR JXT", QColor(255, 0, 0), "ZEVDADO", "senha-ftp"}));
 
 TEST_F(Inicio, CustomerLoginOnTheFirstProfile) {
     GravaArquivoEmpresa("ACME\r\n");
