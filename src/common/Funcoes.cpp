@@ -1,7 +1,7 @@
 #include "Funcoes.h"
 
-#include "../platform/Plataforma.h"
-#include "FtpTypes.h"
+#include "DateTime.h"
+#include "Plataforma.h"
 
 #include <algorithm>
 #include <cfenv>
@@ -403,7 +403,7 @@ CarimboLocalTexto CarimboLocal(const CarimboArquivo& c) {
     return t;
 }
 
-CarimboRemotoTexto CarimboRemoto(const ftp::DateTime& d) {
+CarimboRemotoTexto CarimboRemoto(const DateTime& d) {
     if (!d.Valid()) {
         return {};
     }

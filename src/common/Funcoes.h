@@ -15,9 +15,7 @@
 namespace zev {
 
 struct CarimboArquivo; // Plataforma.h
-namespace ftp {
-struct DateTime; // FtpTypes.h
-}
+struct DateTime;       // DateTime.h
 
 // Longest text the trims, Inverte and FormataNumero work on.
 inline constexpr std::size_t kTextoCurto = 255;
@@ -103,6 +101,6 @@ struct CarimboRemotoTexto {
     std::string data;
     std::string hora;
 };
-CarimboRemotoTexto CarimboRemoto(const ftp::DateTime& quando);
+CarimboRemotoTexto CarimboRemoto(const DateTime& quando);
 
 } // namespace zev

@@ -53,14 +53,14 @@ public:
         return n;
     }
 
-    ftp::TlsMode Tls(const QString& chave) const {
+    TlsMode Tls(const QString& chave) const {
         const QString v = Opcional(chave).value_or(QString()).trimmed().toLower();
         if (v.isEmpty() || v == QLatin1String("off"))
-            return ftp::TlsMode::Off;
+            return TlsMode::Off;
         if (v == QLatin1String("auto"))
-            return ftp::TlsMode::WhenOffered;
+            return TlsMode::WhenOffered;
         if (v == QLatin1String("required"))
-            return ftp::TlsMode::Required;
+            return TlsMode::Required;
         throw ErroConfiguracao(arquivo_, chave);
     }
 

@@ -2,7 +2,7 @@
 // The program's settings: one INI file beside the executable, else in the user's
 // configuration folder. No secret is built into the program.
 
-#include "FtpTypes.h"
+#include "TlsMode.h"
 
 #include <QString>
 
@@ -16,7 +16,7 @@ struct PerfilServidor {
     QString host;
     quint16 porta = 21;
     QString usuario;
-    ftp::TlsMode tls = ftp::TlsMode::Off;
+    TlsMode tls = TlsMode::Off;
     // The account's own FTP password; none: the general one.
     std::optional<QString> senhaFtp;
     // PastaEmpresa=/: the account's home folder is the company folder, kept

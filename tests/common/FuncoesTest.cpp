@@ -1,6 +1,6 @@
 #include "Funcoes.h"
 
-#include "FtpTypes.h"
+#include "DateTime.h"
 #include "Plataforma.h"
 
 #include <gtest/gtest.h>
@@ -295,16 +295,16 @@ TEST(Carimbos, LocalMostraMinutosERemotoSegundos) {
     EXPECT_EQ(l.hora, "09:07");
     EXPECT_EQ(l.tamanho, 3'000'000'000LL);
 
-    ftp::DateTime remoto{2024, 3, 5, 9, 7, 45};
+    DateTime remoto{2024, 3, 5, 9, 7, 45};
     const auto r = CarimboRemoto(remoto);
     EXPECT_EQ(r.data, "05/03/2024");
     EXPECT_EQ(r.hora, "09:07:45");
 
-    const auto meiaNoite = CarimboRemoto(ftp::DateTime{999, 12, 31, 0, 0, 0});
+    const auto meiaNoite = CarimboRemoto(DateTime{999, 12, 31, 0, 0, 0});
     EXPECT_EQ(meiaNoite.data, "31/12/0999");
     EXPECT_EQ(meiaNoite.hora, "00:00:00");
 
-    EXPECT_EQ(CarimboRemoto(ftp::DateTime{}).data, "");
+    EXPECT_EQ(CarimboRemoto(DateTime{}).data, "");
 }
 
 } // namespace

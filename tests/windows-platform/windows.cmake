@@ -13,7 +13,7 @@ set_property(TARGET zev_test_support PROPERTY SOURCES ${zev_support_sources} ${z
 target_include_directories(zev_test_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/windows-platform/support)
 target_link_libraries(zev_test_support PUBLIC ws2_32)
 
-zev_test_dir(zev_windows_platform_tests windows-platform zev_platform)
+zev_test_dir(zev_windows_platform_tests windows-platform zev_platform zev_common)
 
 # The scripted fake FTP server of the engine tests and the raw-session checks
 # of the test servers themselves are written on POSIX sockets; until they have

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "DateTime.h"
+#include "TlsMode.h"
+
 #include <cstdint>
 #include <string>
 
@@ -9,23 +12,9 @@ enum class ItemType { File, Directory, Other };
 
 enum class WorkMode { Read, Write };
 
-enum class TlsMode {
-    Off,         // plain FTP (the default)
-    WhenOffered, // AUTH TLS when FEAT lists it, else plain
-    Required     // AUTH TLS or fail
-};
-
-// A calendar date and time exactly as the listing gives it (no time-zone change).
-struct DateTime {
-    int year = 0;
-    int month = 0; // 1..12
-    int day = 0;   // 1..31
-    int hour = 0;
-    int minute = 0;
-    int second = 0;
-    bool Valid() const { return year > 0 && month >= 1 && month <= 12 && day >= 1 && day <= 31; }
-    friend bool operator==(const DateTime&, const DateTime&) = default;
-};
+// The rules and the settings share these two; they live in the base library.
+using zev::DateTime;
+using zev::TlsMode;
 
 struct ListEntry {
     std::string FileName; // UTF-8, spelled as the server lists it
