@@ -264,13 +264,13 @@ TEST_F(Config, ReadsEveryKeyAndAppliesTheDefaults) {
     EXPECT_TRUE(c.raizUnidade.isEmpty());
     EXPECT_EQ(c.perfis[0].host, QStringLiteral("ftp.exemplo.com"));
     EXPECT_EQ(c.perfis[0].porta, 2121);
-    EXPECT_EQ(c.perfis[0].tls, ftp::TlsMode::WhenOffered);
+    EXPECT_EQ(c.perfis[0].tls, TlsMode::WhenOffered);
     // The second profile is another account on the first profile's host.
     EXPECT_EQ(c.perfis[1].host, QStringLiteral("ftp.exemplo.com"));
     EXPECT_EQ(c.perfis[1].porta, 2121);
     EXPECT_EQ(c.perfis[1].usuario, QStringLiteral("web"));
     EXPECT_EQ(c.perfis[2].porta, 21);
-    EXPECT_EQ(c.perfis[2].tls, ftp::TlsMode::Required);
+    EXPECT_EQ(c.perfis[2].tls, TlsMode::Required);
 }
 
 TEST_F(Config, QuotedEscapedAndAtSignValuesReadAsWritten) {
