@@ -43,8 +43,7 @@ template <class Fn> FtpError Failure(Fn&& fn) {
 class VsftpdClient : public testing::Test {
 protected:
     void SetUp() override {
-        if (!Vsftpd::Available())
-            GTEST_SKIP() << Vsftpd::Unavailable();
+        ZEV_REQUIRE_VSFTPD();
         root = Vsftpd::MakeRoot();
     }
 

@@ -216,9 +216,7 @@ TEST(TestServers, PyFtpdlibStopsWithItsObject) {
 }
 
 TEST(TestServers, VsftpdGreets) {
-    if (!Vsftpd::Available()) {
-        GTEST_SKIP() << Vsftpd::Unavailable();
-    }
+    ZEV_REQUIRE_VSFTPD();
     auto root = Vsftpd::MakeRoot();
     Vsftpd server(root->path());
     EXPECT_NE(server.port(), 0);
@@ -226,9 +224,7 @@ TEST(TestServers, VsftpdGreets) {
 }
 
 TEST(TestServers, VsftpdStopsWithItsObject) {
-    if (!Vsftpd::Available()) {
-        GTEST_SKIP() << Vsftpd::Unavailable();
-    }
+    ZEV_REQUIRE_VSFTPD();
     auto root = Vsftpd::MakeRoot();
     std::uint16_t port = 0;
     {

@@ -3,7 +3,10 @@
 #include "ChildProcess.h"
 #include "TempDir.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -56,3 +59,15 @@ private:
 };
 
 } // namespace zev::test
+
+// In a test or its SetUp: skips when vsftpd cannot run here (no root, no
+// account); where ZEV_TEST_STRICT is set, as .ci/run does, the test fails
+// instead, so CI never passes on a server that did not run.
+#define ZEV_REQUIRE_VSFTPD()                                                                       \
+    do {                                                                                           \
+        if (const std::string why = ::zev::test::Vsftpd::Unavailable(); !why.empty()) {            \
+            if (std::getenv("ZEV_TEST_STRICT"))                                                    \
+                FAIL() << why;                                                                     \
+            GTEST_SKIP() << why;                                                                   \
+        }                                                                                          \
+    } while (false)
