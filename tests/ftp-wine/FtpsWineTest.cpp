@@ -150,10 +150,19 @@ protected:
     // The server's certificate and key, signed by the test CA or, for the
     // decoy, by themselves under the CA's own name.
     void MakeServerCertificate(bool signedByCa) {
-        std::vector<std::string> argv{"/usr/bin/openssl", "req", "-x509", "-newkey", "rsa:2048",
-                                      "-nodes", "-days", "1", "-keyout",
-                                      (certs.path() / "server.key").string(), "-out",
-                                      (certs.path() / "server.pem").string(), "-addext",
+        std::vector<std::string> argv{"/usr/bin/openssl",
+                                      "req",
+                                      "-x509",
+                                      "-newkey",
+                                      "rsa:2048",
+                                      "-nodes",
+                                      "-days",
+                                      "1",
+                                      "-keyout",
+                                      (certs.path() / "server.key").string(),
+                                      "-out",
+                                      (certs.path() / "server.pem").string(),
+                                      "-addext",
                                       "subjectAltName=IP:127.0.0.1"};
         if (signedByCa) {
             argv.insert(argv.end(), {"-subj", "/CN=127.0.0.1", "-CA", (ca / "ca.pem").string(),
@@ -163,7 +172,8 @@ protected:
         }
         RunToEnd(argv, certs.path() / "openssl.log");
         if (!fs::is_regular_file(certs.path() / "server.pem")) {
-            throw std::runtime_error("no certificate made: " + ReadAll(certs.path() / "openssl.log"));
+            throw std::runtime_error("no certificate made: " +
+                                     ReadAll(certs.path() / "openssl.log"));
         }
     }
 
