@@ -166,8 +166,8 @@ void TFrmBaixar::BtnAtualizarClick() {
 // first free name NOME.1.ZEV, NOME.2.ZEV... is taken instead.
 bool TFrmBaixar::CriaTemporario() {
     const QString sufixo = QStringLiteral(".ZEV");
-    const QString base = FArquivoTemp.endsWith(sufixo) ? FArquivoTemp.chopped(sufixo.size())
-                                                        : FArquivoTemp;
+    const QString base =
+        FArquivoTemp.endsWith(sufixo) ? FArquivoTemp.chopped(sufixo.size()) : FArquivoTemp;
     for (int i = 0; i < 1000; ++i) {
         const QString nome = i == 0 ? FArquivoTemp : base + QStringLiteral(".%1").arg(i) + sufixo;
         QFile arquivo(nome);

@@ -76,9 +76,15 @@ TEST(Cp1252, SoCp1252DeixaOQueOCodigoNaoTem) {
         {"AÇÃO€Ÿ", "AÇÃO€Ÿ"},
         {"ŁÓDŹ", "ÓD"},
         {"A日本B", "AB"},
-        {"A\xF0\x9F\x98\x80" "B", "AB"},
-        {"A\xC3" "(B", "A(B"},
-        {"\x80" "A", "A"},
+        {"A\xF0\x9F\x98\x80"
+         "B",
+         "AB"},
+        {"A\xC3"
+         "(B",
+         "A(B"},
+        {"\x80"
+         "A",
+         "A"},
         {"", ""},
     };
     for (const auto& c : casos) {

@@ -101,7 +101,9 @@ TEST(CodigoEhUmaPasta, Tabela) {
         {"AC\tME", false},
         {"ACME\r", false},
         {std::string("AC\0ME", 5), false},
-        {"AC\x7F" "ME", false},
+        {"AC\x7F"
+         "ME",
+         false},
         {"AC\u0085ME", false}, // a C1 control (NEL)
         {"AC\u00A0ME", true},  // no-break space: a printable character
     };

@@ -179,7 +179,8 @@ Vsftpd::Vsftpd(const std::filesystem::path& root, VsftpdOptions options) {
             throw std::runtime_error(why);
         }
         std::filesystem::create_directories(work_.path() / "users");
-        std::ofstream(work_.path() / "users" / account) << "local_root=" << ownRoot.string() << "\n";
+        std::ofstream(work_.path() / "users" / account)
+            << "local_root=" << ownRoot.string() << "\n";
     }
 
     // A banner of its own: a greeting on the port proves that this vsftpd listens

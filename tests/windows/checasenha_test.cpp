@@ -54,13 +54,18 @@ TEST_F(ChecaSenha, RefusedNamesEmptyTheFieldAndKeepTheFocus) {
         const char* mensagem;
     };
     const Caso casos[] = {
-        {"", "Informe a empresa."},         {"    ", "Informe a empresa."},
-        {"ACME LTDA", "Empresa inválida."}, {" ACME", "Empresa inválida."},
-        {"ACME ", "Empresa inválida."},     {"xzevy", "Empresa inválida."},
+        {"", "Informe a empresa."},
+        {"    ", "Informe a empresa."},
+        {"ACME LTDA", "Empresa inválida."},
+        {" ACME", "Empresa inválida."},
+        {"ACME ", "Empresa inválida."},
+        {"xzevy", "Empresa inválida."},
         {"zev", "Empresa inválida."},
         // Not one folder name: the code is sent in a change of directory.
-        {"acme/..", "Empresa inválida."},   {"..", "Empresa inválida."},
-        {".", "Empresa inválida."},         {"..\\OUTRA", "Empresa inválida."},
+        {"acme/..", "Empresa inválida."},
+        {"..", "Empresa inválida."},
+        {".", "Empresa inválida."},
+        {"..\\OUTRA", "Empresa inválida."},
         {"/", "Empresa inválida."},
     };
     NoDialogo([&](TFrmChecaSenha* d) {
@@ -123,7 +128,9 @@ TEST_F(ChecaSenha, CharactersTheAnsiCodePageLacksAreDroppedAsTyped) {
         EXPECT_FALSE(d->isVisible());
     });
     EXPECT_EQ(janela->FEmpresa, QStringLiteral("ÓA€D"));
-    EXPECT_EQ(LeArquivoEmpresa(), std::string("\xD3" "A\x80" "D\r\n"));
+    EXPECT_EQ(LeArquivoEmpresa(), std::string("\xD3"
+                                              "A\x80"
+                                              "D\r\n"));
 }
 
 TEST_F(ChecaSenha, EscInTheFieldCancelsButNotOnAButton) {

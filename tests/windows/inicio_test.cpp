@@ -133,8 +133,8 @@ TEST_F(Inicio, CompanyFileWithoutANonBlankLineGivesAnEmptySecondEntry) {
 TEST_F(Inicio, CompanyFileWhoseCodeIsNotOneFolderNameCountsAsNoFile) {
     // The code is sent in the change of directory after the login: any of these
     // would lead out of the company's folder.
-    for (const char* bytes : {"ACME/..\r\n", "..\r\n", "\r\n  .  \r\nACME\r\n", "..\\OUTRA\r\n",
-                              "AC\tME\r\n"}) {
+    for (const char* bytes :
+         {"ACME/..\r\n", "..\r\n", "\r\n  .  \r\nACME\r\n", "..\\OUTRA\r\n", "AC\tME\r\n"}) {
         SCOPED_TRACE(bytes);
         Caixas::Limpa();
         GravaArquivoEmpresa(bytes);
@@ -265,10 +265,9 @@ TEST_P(InicioPerfil, ProfileSetsTheLabelAndTheFtpClient) {
 
 INSTANTIATE_TEST_SUITE_P(
     Perfis, InicioPerfil,
-    ::testing::Values(
-        CasoPerfil{0, "SERVIDOR ZEV", QColor(0, 0, 255), "ZEV SISTEMAS", "senha-ftp"},
-        CasoPerfil{1, "SERVIDOR WEB", QColor(0, 128, 0), "ZEV SISTEMAS", "senha-web"},
-        CasoPerfil{2, "SERVIDOR JXT", QColor(255, 0, 0), "ZEVDADO", "senha-ftp"}));
+    ::testing::Values(CasoPerfil{0, "SERVIDOR ZEV", QColor(0, 0, 255), "ZEV SISTEMAS", "senha-ftp"},
+                      CasoPerfil{1, "SERVIDOR WEB", QColor(0, 128, 0), "ZEV SISTEMAS", "senha-web"},
+                      CasoPerfil{2, "SERVIDOR JXT", QColor(255, 0, 0), "ZEVDADO", "senha-ftp"}));
 
 TEST_F(Inicio, CustomerLoginOnTheFirstProfile) {
     GravaArquivoEmpresa("ACME\r\n");

@@ -57,8 +57,8 @@ std::string Conteudo(std::size_t n, char semente) {
 ::testing::AssertionResult MesmoConteudo(const std::string& obtido, const std::string& esperado) {
     if (obtido == esperado)
         return ::testing::AssertionSuccess();
-    const auto diferenca = std::mismatch(obtido.begin(), obtido.end(), esperado.begin(),
-                                         esperado.end());
+    const auto diferenca =
+        std::mismatch(obtido.begin(), obtido.end(), esperado.begin(), esperado.end());
     return ::testing::AssertionFailure()
            << obtido.size() << " bytes instead of " << esperado.size()
            << ", first difference at byte " << (diferenca.first - obtido.begin()) << ": \""
@@ -289,17 +289,25 @@ TEST_F(Transferencia, RenomeFinalSobreArquivoExistente) {
         const char* nome;
         bool renomeiaPorCima;
         std::vector<std::string> recusados;
-        const char* finalDepois;         // nullptr: no final file
-        const char* temporarioDepois;    // nullptr: no temporary file
-        const char* mensagem;            // nullptr: the success box
+        const char* finalDepois;      // nullptr: no final file
+        const char* temporarioDepois; // nullptr: no temporary file
+        const char* mensagem;         // nullptr: the success box
     };
     const Caso casos[] = {
         {"substitui", true, {}, "novo", nullptr, nullptr},
         {"nao substitui: apaga e renomeia de novo", false, {}, "novo", nullptr, nullptr},
-        {"nao substitui e nao apaga", false, {"DELE"}, "antigo", "novo",
+        {"nao substitui e nao apaga",
+         false,
+         {"DELE"},
+         "antigo",
+         "novo",
          "O arquivo foi enviado, mas o servidor não permitiu gravá-lo como \"NOTA.TXT\".\r\n\r\n"
          "O conteúdo novo ficou no servidor como \"NOTA.SUB\"; \"NOTA.TXT\" não foi alterado."},
-        {"renome sempre recusado", true, {"RNTO"}, nullptr, "novo",
+        {"renome sempre recusado",
+         true,
+         {"RNTO"},
+         nullptr,
+         "novo",
          "O arquivo foi enviado, mas o servidor não permitiu gravá-lo como \"NOTA.TXT\".\r\n\r\n"
          "O conteúdo novo ficou no servidor como \"NOTA.SUB\"; o arquivo anterior \"NOTA.TXT\" "
          "foi apagado."},
@@ -615,10 +623,10 @@ TEST_F(Transferencia, BaixaParaCaminhoMinusculoGuardandoOBackup) {
     EXPECT_EQ(caixas[0].tipo, CaixaMostrada::Tipo::SalvarArquivo);
     EXPECT_EQ(caixas[0].texto, "NOTAS.CSV");
     EXPECT_EQ(caixas[1].titulo, "DOWNLOAD DE ARQUIVO");
-    EXPECT_EQ(caixas[1].texto, QStringLiteral("Confirma o download do arquivo?\r\n\r\nNOTAS.CSV"
-                                              "\r\n\r\nPara o diretorio: \r\n\r\n") +
-                                   QDir::toNativeSeparators(
-                                       QString::fromStdString(escolhido.generic_string())));
+    EXPECT_EQ(caixas[1].texto,
+              QStringLiteral("Confirma o download do arquivo?\r\n\r\nNOTAS.CSV"
+                             "\r\n\r\nPara o diretorio: \r\n\r\n") +
+                  QDir::toNativeSeparators(QString::fromStdString(escolhido.generic_string())));
     EXPECT_FALSE(caixas[1].padraoNao);
     EXPECT_EQ(caixas[2].titulo, "Download de arquivo");
     EXPECT_EQ(caixas[2].texto, "O arquivo já existe no diretório selecionado. Deseja substituir "
@@ -821,33 +829,54 @@ TEST_F(Transferencia, DownloadNaoTocaNoQueNaoCriou) {
         std::string remoto;
         std::string conteudoRemoto; // empty: the file the server already has
         fs::path escolhido;
-        std::vector<std::pair<fs::path, std::string>> locais;      // before
-        std::function<void()> prepara;                             // before the click
-        std::function<void(TFrmBaixar&)> antes;                    // before DOWNLOAD
+        std::vector<std::pair<fs::path, std::string>> locais; // before
+        std::function<void()> prepara;                        // before the click
+        std::function<void(TFrmBaixar&)> antes;               // before DOWNLOAD
         bool sucesso;
         std::vector<std::pair<fs::path, std::optional<std::string>>> depois; // nullopt: absent
     };
     f->Diretorios->setDiretorio(QString::fromStdString(PastaLocal().string()));
     f->Arquivos->setPasta(f->Diretorios->Diretorio());
     std::vector<Caso> casos;
-    casos.push_back({"FTP recebido na pasta do arquivo da empresa", "FTP", "conteúdo remoto",
-                     empresa.parent_path() / "FTP", {}, nullptr, nullptr, true,
+    casos.push_back({"FTP recebido na pasta do arquivo da empresa",
+                     "FTP",
+                     "conteúdo remoto",
+                     empresa.parent_path() / "FTP",
+                     {},
+                     nullptr,
+                     nullptr,
+                     true,
                      {{empresa, conteudoEmpresa},
                       {empresa.parent_path() / "FTP", "conteúdo remoto"},
                       {empresa.parent_path() / "FTP.1.ZEV", std::nullopt}}});
-    casos.push_back({".ZEV do usuário, download concluído", "RELATORIO.PDF", "pdf novo", pdf,
-                     {{zevDoUsuario, "meu .ZEV"}}, nullptr, nullptr, true,
+    casos.push_back({".ZEV do usuário, download concluído",
+                     "RELATORIO.PDF",
+                     "pdf novo",
+                     pdf,
+                     {{zevDoUsuario, "meu .ZEV"}},
+                     nullptr,
+                     nullptr,
+                     true,
                      {{zevDoUsuario, "meu .ZEV"},
                       {pdf, "pdf novo"},
                       {PastaLocal() / "RELATORIO.PDF.1.ZEV", std::nullopt}}});
-    casos.push_back({".ZEV do usuário, download interrompido", "RELATORIO.PDF", grande, pdf,
+    casos.push_back({".ZEV do usuário, download interrompido",
+                     "RELATORIO.PDF",
+                     grande,
+                     pdf,
                      {{zevDoUsuario, "meu .ZEV"}},
-                     [this] { f.Servidor().DieAfterBytes(10 * 1024); }, nullptr, false,
+                     [this] { f.Servidor().DieAfterBytes(10 * 1024); },
+                     nullptr,
+                     false,
                      {{zevDoUsuario, "meu .ZEV"},
                       {pdf, std::nullopt},
                       {PastaLocal() / "RELATORIO.PDF.1.ZEV", std::nullopt}}});
-    casos.push_back({"SIZE recusado e fluxo curto seguido de 226", "NOTAS.CSV", "", planilha,
-                     {{planilha, "minha planilha"}}, [this] { f.Servidor().Deny("SIZE"); },
+    casos.push_back({"SIZE recusado e fluxo curto seguido de 226",
+                     "NOTAS.CSV",
+                     "",
+                     planilha,
+                     {{planilha, "minha planilha"}},
+                     [this] { f.Servidor().Deny("SIZE"); },
                      [this](TFrmBaixar&) { fs::resize_file(f.PastaEmpresa() / "NOTAS.CSV", 3); },
                      false,
                      {{planilha, "minha planilha"},
@@ -855,7 +884,11 @@ TEST_F(Transferencia, DownloadNaoTocaNoQueNaoCriou) {
                       {PastaLocal() / "NOTAS.CSV.ZEV", std::nullopt},
                       {PastaLocal() / "notas.csv.Old", std::nullopt}}});
     casos.push_back(
-        {"Enter durante a ativação", "LEIAME.TXT", "", leiame, {{leiame, "meu"}},
+        {"Enter durante a ativação",
+         "LEIAME.TXT",
+         "",
+         leiame,
+         {{leiame, "meu"}},
          [servidor] {
              // The activation's listing waits on a stopped server while
              // DOWNLOAD is pressed; the server goes on once it was pressed.
@@ -874,7 +907,8 @@ TEST_F(Transferencia, DownloadNaoTocaNoQueNaoCriou) {
                  },
                  10000);
          },
-         nullptr, true,
+         nullptr,
+         true,
          {{PastaLocal() / "LEIAME.TXT", "leia-me\n"}, {PastaLocal() / "leiame.txt.Old", "meu"}}});
 
     for (const Caso& c : casos) {
@@ -913,8 +947,7 @@ TEST_F(Transferencia, DownloadNaoTocaNoQueNaoCriou) {
         if (c.sucesso) {
             EXPECT_EQ(v->legenda, "Dowload Concluído");
             EXPECT_TRUE(MostrouTexto(QStringLiteral("Download concluído com êxito.")));
-            EXPECT_EQ(Caixa(QStringLiteral("Download de arquivos"))->icone,
-                      IconeCaixa::Exclamacao);
+            EXPECT_EQ(Caixa(QStringLiteral("Download de arquivos"))->icone, IconeCaixa::Exclamacao);
         } else {
             EXPECT_EQ(v->legenda, "ERRO");
             EXPECT_FALSE(MostrouTexto(QStringLiteral("Download concluído com êxito.")));

@@ -46,9 +46,9 @@ public:
     void List();
     const std::vector<ListEntry>& DirectoryListing() const;
 
-    void MakeDir(const std::string& name);   // MKD: 257
-    void RemoveDir(const std::string& name); // RMD: 250
-    void Delete(const std::string& name);    // DELE: 200, 250, 257
+    void MakeDir(const std::string& name);                       // MKD: 257
+    void RemoveDir(const std::string& name);                     // RMD: 250
+    void Delete(const std::string& name);                        // DELE: 200, 250, 257
     void Rename(const std::string& from, const std::string& to); // RNFR 350, RNTO 250
     // SIZE: the 213 number, or -1 for any other reply. Throws only when the
     // connection fails.
