@@ -18,7 +18,7 @@
 //   QT_QPA_PLATFORM=offscreen window-transfer [--mib N] [--runs N]
 
 #include "Caixas.h"
-#include "ExecutorFtp.h"
+#include "SessaoFtp.h"
 #include "FtpClient.h"
 #include "Plataforma.h"
 #include "UntAtualiza.h"
@@ -201,17 +201,20 @@ Medida SoMotor(std::uint16_t porta, const fs::path& saida) {
 }
 
 Medida PelaJanela(std::uint16_t porta, const fs::path& pasta) {
-    zev::ftp::FtpClient c;
-    Configura(c, porta);
-    zev::ExecutorFtp executor(c);
-    executor.Executa([](zev::ftp::FtpClient& cl) { cl.Connect(); });
+    zev::SessaoFtp sessao;
+    auto& s = sessao.Ajustes();
+    s.host = "127.0.0.1";
+    s.port = porta;
+    s.user = kUsuario;
+    s.password = kSenha;
+    sessao.Executa([](zev::ftp::FtpClient& cl) { cl.Connect(); });
 
-    zev::TFrmBaixar janela(nullptr, {&c, &executor, nullptr});
+    zev::TFrmBaixar janela(nullptr, {&sessao, nullptr});
     // The main window's routing of the work events, tag 2 to this window.
     QObject::connect(
-        &executor, &zev::ExecutorFtp::trabalho, &janela,
+        &sessao, &zev::SessaoFtp::trabalho, &janela,
         [&](int, qint64 contagem) {
-            if (c.Tag == 2)
+            if (sessao.Tag == 2)
                 janela.RecebeTrabalho(contagem);
         },
         Qt::QueuedConnection);
@@ -239,8 +242,7 @@ Medida PelaJanela(std::uint16_t porta, const fs::path& pasta) {
     m.uiDespertares = Despertares() - despertares0;
     if (!janela.Concluido())
         throw std::runtime_error("the download window did not finish");
-    executor.Executa([](zev::ftp::FtpClient& cl) { cl.Disconnect(); });
-    executor.Encerra();
+    sessao.Executa([](zev::ftp::FtpClient& cl) { cl.Disconnect(); });
     fs::remove(pasta / "BIG.BIN");
     return m;
 }

@@ -23,10 +23,9 @@ public:
     // exception thrown by it is thrown again here, on the UI thread. The work
     // events of the client arrive as `trabalho` signals on the UI thread
     // meanwhile. A call made while another is under way throws
-    // ftp::FtpError(Kind::Cancelled) without running.
-    // The executor may be destroyed while a caller waits here (the window
-    // closed and was deleted from a nested handler): the caller then gets a
-    // Cancelled error and must not touch its window without checking it.
+    // ftp::FtpError(Kind::Cancelled) without running; SessaoFtp asks first.
+    // The executor may be destroyed while a caller waits here: the caller
+    // then gets a Cancelled error.
     void Executa(const std::function<void(ftp::FtpClient&)>& chamada);
 
     bool Ocupado() const;

@@ -1,8 +1,8 @@
 #include "JanelaTransferencia.h"
 
-#include "ExecutorFtp.h"
 #include "FtpClient.h"
 #include "Funcoes.h"
+#include "SessaoFtp.h"
 #include "Unitfunc.h"
 
 #include <QCloseEvent>
@@ -258,7 +258,8 @@ void JanelaTransferencia::MontaTela(const TextosTransferencia& textos) {
          std::initializer_list<QWidget*>{EdtTempo, EdtTransf, EdtTaxa, PnlPorcento, Progresso})
         figura->setAutoFillBackground(true);
 
-    connect(BtnAtualizar, &QPushButton::clicked, this, [this] { BtnAtualizarClick(); });
+    connect(BtnAtualizar, &QPushButton::clicked, this,
+            [this] { Protege([this] { BtnAtualizarClick(); }); });
     connect(BtnSair, &QPushButton::clicked, this, [this] { BtnSairClick(); });
 }
 
@@ -328,11 +329,19 @@ void JanelaTransferencia::reject() {
 }
 
 void JanelaTransferencia::closeEvent(QCloseEvent* e) {
-    if (transferindo_) {
-        e->ignore();
-        return;
+    e->ignore();
+}
+
+void JanelaTransferencia::Protege(const std::function<void()>& tratador) {
+    QPointer<JanelaTransferencia> eu(this);
+    try {
+        tratador();
+    } catch (const JanelaFechada&) {
+        if (eu) {
+            transferindo_ = false;
+            done(QDialog::Rejected);
+        }
     }
-    QDialog::closeEvent(e);
 }
 
 void JanelaTransferencia::showEvent(QShowEvent* e) {
@@ -343,7 +352,7 @@ void JanelaTransferencia::showEvent(QShowEvent* e) {
         // Once the dialog's own loop runs, as an activation on being shown.
         QTimer::singleShot(0, this, [this] {
             QPointer<JanelaTransferencia> eu(this);
-            FormActivate();
+            Protege([this] { FormActivate(); });
             if (eu)
                 ativacaoFeita_ = true;
         });
@@ -351,14 +360,20 @@ void JanelaTransferencia::showEvent(QShowEvent* e) {
 }
 
 void JanelaTransferencia::Ftp(const std::function<void(ftp::FtpClient&)>& chamada) {
-    if (!servicos_.executor)
+    if (!servicos_.sessao)
         throw ftp::FtpError(ftp::FtpError::Kind::NotConnected, "Sem conexão com o servidor.");
-    servicos_.executor->Executa(chamada);
+    try {
+        servicos_.sessao->Executa(chamada);
+    } catch (const SessaoOcupada&) {
+        // The main window's change of directory still holds the connection:
+        // for a transfer that is a failure like any other.
+        throw ftp::FtpError(ftp::FtpError::Kind::Cancelled, "another call is under way");
+    }
 }
 
 void JanelaTransferencia::DefineTag(int tag) {
-    if (servicos_.ftp)
-        servicos_.ftp->Tag = tag;
+    if (servicos_.sessao)
+        servicos_.sessao->Tag = tag;
 }
 
 void JanelaTransferencia::IniciaTransferencia() {

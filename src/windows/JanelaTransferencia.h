@@ -17,8 +17,8 @@ class QPushButton;
 
 namespace zev {
 
-class ExecutorFtp;
 class Plataforma;
+class SessaoFtp;
 namespace ftp {
 class FtpClient;
 }
@@ -26,8 +26,7 @@ class FtpClient;
 // What a transfer window uses of the program; the launcher passes the main
 // window's own.
 struct ServicosTransferencia {
-    ftp::FtpClient* ftp = nullptr;          // its Tag routes the work events
-    ExecutorFtp* executor = nullptr;        // runs the FTP calls
+    SessaoFtp* sessao = nullptr;            // runs the FTP calls; its Tag routes the work events
     const Plataforma* plataforma = nullptr; // local file stamps
 };
 
@@ -117,7 +116,7 @@ protected:
     // Bytes to transfer, as this window holds them.
     virtual qint64 BytesATransferir() const = 0;
 
-    // Runs an FTP call on the executor; throws what the call threw.
+    // Runs an FTP call on the session; throws what the call threw.
     void Ftp(const std::function<void(ftp::FtpClient&)>& chamada);
     void DefineTag(int tag);
 
@@ -128,7 +127,13 @@ protected:
     const ServicosTransferencia& Servicos() const { return servicos_; }
 
     void showEvent(QShowEvent* e) override;
+    // Close requests (the title bar, Alt+F4 as the window system sends it)
+    // are refused: SAIR, or Esc, closes the window.
     void closeEvent(QCloseEvent* e) override;
+
+    // Runs a handler of the window; when the main window closed under it, the
+    // transfer window closes too.
+    void Protege(const std::function<void()>& tratador);
 
 public:
     // Esc and every other way of cancelling the dialog press SAIR, and only

@@ -3,7 +3,6 @@
 #include "CampoMaiusculas.h"
 #include "RegrasAcesso.h"
 #include "Unitfunc.h"
-#include "UntPrincipal.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -91,8 +90,7 @@ void TFrmChecaSenha::BitBtn1Click() {
         EdtSenha->setFocus();
         return;
     }
-    if (FrmPrincipal)
-        FrmPrincipal->FEmpresa = QString::fromStdString(std::get<std::string>(resultado));
+    empresa_ = QString::fromStdString(std::get<std::string>(resultado));
     accept();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // TFrmChecaSenha: asks the company's name the first time the program runs on an
 // installation without a company file. The accepted name becomes the company
-// code (FrmPrincipal->FEmpresa).
+// code; the caller reads it from Empresa().
 
 #include <QDialog>
 #include <QPointer>
@@ -16,6 +16,9 @@ class TFrmChecaSenha : public QDialog {
 public:
     explicit TFrmChecaSenha(QWidget* parent = nullptr);
     ~TFrmChecaSenha() override;
+
+    // The accepted name, upper-cased and trimmed; empty when the user gave up.
+    const QString& Empresa() const { return empresa_; }
 
     QLineEdit* EdtSenha = nullptr;
     QPushButton* BitBtn1 = nullptr; // OK
@@ -33,6 +36,8 @@ protected:
 
 private:
     void MontaTela();
+
+    QString empresa_;
 };
 
 // Set by the start-up while the dialog exists.

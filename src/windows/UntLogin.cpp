@@ -1,11 +1,9 @@
 #include "UntLogin.h"
 
 #include "CampoMaiusculas.h"
-#include "Configuracao.h"
-#include "RegrasAcesso.h"
 #include "Unitfunc.h"
-#include "UntPrincipal.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QFrame>
@@ -95,7 +93,8 @@ bool Enter(int key) {
 
 } // namespace
 
-TFrmLogin::TFrmLogin(QWidget* parent) : QDialog(parent) {
+TFrmLogin::TFrmLogin(const QString& empresa, const SenhasLogin& senhas, QWidget* parent)
+    : QDialog(parent), empresa_(empresa), senhas_(senhas) {
     setObjectName(QStringLiteral("FrmLogin"));
     MontaTela();
     LigaEventos();
@@ -168,11 +167,10 @@ void TFrmLogin::FormCreate() {
 
 void TFrmLogin::FormShow() {
     Tentativas = 0;
-    const QString empresa = FrmPrincipal ? FrmPrincipal->FEmpresa : QString();
     ComboEmp->clear();
     ComboEmp->addItem(QStringLiteral("ZEV SISTEMAS"));
-    if (empresa != QLatin1String("ZEVDADOS"))
-        ComboEmp->addItem(empresa);
+    if (empresa_ != QLatin1String("ZEVDADOS"))
+        ComboEmp->addItem(empresa_);
     ComboServ->setCurrentIndex(0);
     ComboEmp->setCurrentIndex(ComboEmp->count() - 1);
     ComboServ->setEnabled(ComboServ->count() > 1);
@@ -252,13 +250,8 @@ void TFrmLogin::BtnLoginClick() {
         return;
     }
 
-    SenhasLogin senhas;
-    if (FrmPrincipal && FrmPrincipal->Ambiente().config) {
-        senhas.senhaInterna = FrmPrincipal->Ambiente().config->senhaInterna.toStdString();
-        senhas.prefixoSenha = FrmPrincipal->Ambiente().config->prefixoSenha.toStdString();
-    }
     const std::string entrada = ComboEmp->itemText(empresa).toStdString();
-    if (!SenhaConfere(empresa, entrada, senha, senhas)) {
+    if (!SenhaConfere(empresa, entrada, senha, senhas_)) {
         ++Tentativas;
         MsgErro(QString::fromUtf8(kMsgSenhaInvalida));
         if (Tentativas < kTentativasMax) {
@@ -266,18 +259,15 @@ void TFrmLogin::BtnLoginClick() {
             EdtSenha->setFocus();
             return;
         }
-        if (FrmPrincipal)
-            FrmPrincipal->FLoginOk = false;
+        resultado_.ok = false;
         reject();
         return;
     }
 
-    if (FrmPrincipal) {
-        FrmPrincipal->FServidor = servidor;
-        FrmPrincipal->FLoginOk = true;
-        FrmPrincipal->FEmpresa = QString::fromStdString(CodigoEmpresa(entrada));
-        FrmPrincipal->FModoInterno = empresa == 0;
-    }
+    resultado_.servidor = servidor;
+    resultado_.ok = true;
+    resultado_.empresa = QString::fromStdString(CodigoEmpresa(entrada));
+    resultado_.modoInterno = empresa == 0;
     accept();
 }
 
@@ -289,6 +279,10 @@ void TFrmLogin::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     if (!e->spontaneous())
         FormShow();
+}
+
+void TFrmLogin::closeEvent(QCloseEvent* e) {
+    e->ignore();
 }
 
 void TFrmLogin::paintEvent(QPaintEvent*) {

@@ -1,10 +1,13 @@
 #pragma once
 // TFrmLogin: the login dialog. The user picks a server profile and a company and
-// types the password; success tells the main window which profile, company and
-// mode to use.
+// types the password; success tells the caller which profile, company and mode
+// to use.
+
+#include "RegrasAcesso.h"
 
 #include <QDialog>
 #include <QPointer>
+#include <QString>
 
 class QComboBox;
 class QLineEdit;
@@ -13,11 +16,22 @@ class QLabel;
 
 namespace zev {
 
+// What the login settled.
+struct ResultadoLogin {
+    bool ok = false;          // accepted
+    int servidor = 0;         // profile 0, 1 or 2
+    QString empresa;          // the chosen entry, upper-cased and trimmed
+    bool modoInterno = false; // the firm's own entry was chosen
+};
+
 class TFrmLogin : public QDialog {
     Q_OBJECT
 public:
-    explicit TFrmLogin(QWidget* parent = nullptr);
+    // `empresa`: the installation's company code, offered as the second entry.
+    TFrmLogin(const QString& empresa, const SenhasLogin& senhas, QWidget* parent = nullptr);
     ~TFrmLogin() override;
+
+    const ResultadoLogin& Resultado() const { return resultado_; }
 
     QLabel* LblServ = nullptr;
     QLabel* LblEmp = nullptr;
@@ -46,6 +60,9 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    // A close request (Alt+F4 as the window system sends it) is refused: SAIR
+    // and Esc are the ways out.
+    void closeEvent(QCloseEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
     bool eventFilter(QObject* obj, QEvent* e) override;
 
@@ -53,6 +70,10 @@ private:
     void MontaTela();
     void LigaEventos();
     void FiltraTeclas(QObject* obj);
+
+    QString empresa_;
+    SenhasLogin senhas_;
+    ResultadoLogin resultado_;
 };
 
 // Set by the start-up while the dialog exists.

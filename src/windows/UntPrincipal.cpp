@@ -4,12 +4,15 @@
 #include "UntPrincipal.h"
 
 #include "BotaoComando.h"
-#include "ExecutorFtp.h"
+#include "Caixas.h"
 #include "FtpClient.h"
 #include "Funcoes.h"
 #include "ListaArquivos.h"
 #include "ListaDiretorios.h"
+#include "MensagensFtp.h"
 #include "RotuloClicavel.h"
+#include "SessaoFtp.h"
+#include "Unitfunc.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,7 +26,9 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
 #include <QStyle>
+#include <QWindow>
 
 namespace zev {
 
@@ -34,6 +39,9 @@ const QString kAguarde = QStringLiteral("AGUARDE ... POR FAVOR !");
 constexpr unsigned kPreto = 0x000000;
 // How long closing waits for a cancelled call to give the client back.
 constexpr int kEsperaFechar = 10000;
+// The window's outer size, frame included.
+constexpr int kLarguraExterna = 1022;
+constexpr int kAlturaExterna = 726;
 
 QLabel* Rotulo(const QString& nome, const QString& texto, QWidget* pai, const QRect& r) {
     auto* l = new QLabel(texto, pai);
@@ -46,18 +54,14 @@ QLabel* Rotulo(const QString& nome, const QString& texto, QWidget* pai, const QR
 TFrmPrincipal::TFrmPrincipal(const AmbientePrincipal& ambiente, QWidget* parent)
     : QMainWindow(parent), ambiente_(ambiente) {
     FrmPrincipal = this;
-    ftp = std::make_unique<ftp::FtpClient>();
-    executor = new ExecutorFtp(*ftp, this);
-    executor->setObjectName(QStringLiteral("executor"));
+    sessao = new SessaoFtp(this);
+    sessao->setObjectName(QStringLiteral("sessao"));
     MontaTela();
     LigaEventos();
     FormCreate();
 }
 
 TFrmPrincipal::~TFrmPrincipal() {
-    // The worker thread must let go of the client before the client goes.
-    if (executor)
-        executor->Encerra();
     if (FrmPrincipal == this)
         FrmPrincipal = nullptr;
 }
@@ -71,24 +75,21 @@ void TFrmPrincipal::MontaTela() {
     auto* centro = new QWidget(this);
     centro->setObjectName(QStringLiteral("centro"));
     setCentralWidget(centro);
-    // Fixed places: the controls keep their places and sizes when the frame is resized.
-    resize(1022, 726);
-    if (const QScreen* tela = QGuiApplication::primaryScreen()) {
-        QRect r = frameGeometry();
-        r.moveCenter(tela->availableGeometry().center());
-        move(r.topLeft());
-    }
+    // Fixed places: the controls keep their places and sizes when the frame is
+    // resized. They fit inside the outer size less a usual frame; the frame
+    // itself is known once the window is shown.
+    resize(kLarguraExterna, kAlturaExterna);
 
     // --- remote pane -----------------------------------------------------------
     GroupBox1 = new QGroupBox(QStringLiteral(" ARQUIVOS NO SERVIDOR FTP "), centro);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    GroupBox1->setGeometry(6, 4, 706, 336);
+    GroupBox1->setGeometry(6, 4, 690, 336);
     FtpDiretorio = new QListWidget(GroupBox1);
     FtpDiretorio->setObjectName(QStringLiteral("FtpDiretorio"));
     FtpDiretorio->setGeometry(8, 22, 230, 306);
     FtpArquivos = new QListWidget(GroupBox1);
     FtpArquivos->setObjectName(QStringLiteral("FtpArquivos"));
-    FtpArquivos->setGeometry(244, 22, 454, 306);
+    FtpArquivos->setGeometry(244, 22, 438, 306);
     for (QListWidget* l : {FtpDiretorio, FtpArquivos}) {
         l->setSelectionMode(QAbstractItemView::SingleSelection);
         l->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -106,7 +107,7 @@ void TFrmPrincipal::MontaTela() {
     // --- local pane --------------------------------------------------------------
     GroupBox2 = new QGroupBox(QStringLiteral(" ARQUIVOS NO DISCO LOCAL "), centro);
     GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
-    GroupBox2->setGeometry(6, 354, 706, 342);
+    GroupBox2->setGeometry(6, 354, 690, 326);
     Label6 = Rotulo(QStringLiteral("Label6"), QStringLiteral("INFORME A UNIDADE .:"), GroupBox2,
                     QRect(8, 24, 150, 22));
     ComboLetra = new QComboBox(GroupBox2);
@@ -126,15 +127,15 @@ void TFrmPrincipal::MontaTela() {
 #endif
     Diretorios = new ListaDiretorios(GroupBox2);
     Diretorios->setObjectName(QStringLiteral("Diretorios"));
-    Diretorios->setGeometry(8, 52, 260, 282);
+    Diretorios->setGeometry(8, 52, 260, 266);
     Arquivos = new ListaArquivos(GroupBox2);
     Arquivos->setObjectName(QStringLiteral("Arquivos"));
-    Arquivos->setGeometry(274, 52, 424, 282);
+    Arquivos->setGeometry(274, 52, 408, 266);
 
     // --- right column ----------------------------------------------------------------
     Panel1 = new QFrame(centro);
     Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setGeometry(718, 8, 298, 84);
+    Panel1->setGeometry(702, 8, 298, 84);
     Panel1->setFrameShape(QFrame::Panel);
     Panel1->setFrameShadow(QFrame::Raised);
     Label1 = new RotuloClicavel(QStringLiteral("DIRETÓRIO ATUAL"), Panel1);
@@ -170,7 +171,7 @@ void TFrmPrincipal::MontaTela() {
     PnlAguarde->hide();
 
     LblServidor = Rotulo(QStringLiteral("LblServidor"), QStringLiteral("SERVIDOR 1"), centro,
-                         QRect(718, 98, 298, 40));
+                         QRect(702, 98, 298, 40));
     LblServidor->setAlignment(Qt::AlignCenter);
     {
         QFont f = LblServidor->font();
@@ -181,7 +182,7 @@ void TFrmPrincipal::MontaTela() {
 
     PnlArquivo = new QFrame(centro);
     PnlArquivo->setObjectName(QStringLiteral("PnlArquivo"));
-    PnlArquivo->setGeometry(718, 142, 298, 196);
+    PnlArquivo->setGeometry(702, 142, 298, 196);
     PnlArquivo->setFrameShape(QFrame::Panel);
     PnlArquivo->setFrameShadow(QFrame::Sunken);
     DirArquivo = Rotulo(QStringLiteral("DirArquivo"), QString(), PnlArquivo, QRect(6, 4, 286, 22));
@@ -234,7 +235,7 @@ void TFrmPrincipal::MontaTela() {
         {&BtnBaixar, "BtnBaixar", QStringLiteral("DOWNLOAD"), QStyle::SP_ArrowDown},
         {&BtnSair, "BtnSair", QStringLiteral("SAIR (ALT+F4)"), QStyle::SP_DialogCloseButton},
     };
-    constexpr int x0 = 718, y0 = 346, larg = 149, alt = 70;
+    constexpr int x0 = 702, y0 = 346, larg = 149, alt = 66;
     for (int i = 0; i < 10; ++i) {
         const int col = i % 2, lin = i / 2;
         auto* moldura = new QFrame(centro); // the bevel around each button
@@ -260,23 +261,38 @@ void TFrmPrincipal::MontaTela() {
 }
 
 void TFrmPrincipal::LigaEventos() {
-    connect(BtnConectar, &QToolButton::clicked, this, [this] { BtnConectarClick(); });
-    connect(BtnDesconectar, &QToolButton::clicked, this, [this] { BtnDesconectarClick(); });
-    connect(BtnRenomear, &QToolButton::clicked, this, [this] { BtnRenomearClick(); });
-    connect(BtnTamanho, &QToolButton::clicked, this, [this] { BtnTamanhoClick(); });
-    connect(BtnCriaDir, &QToolButton::clicked, this, [this] { BtnCriaDirClick(); });
-    connect(BtnApagaDir, &QToolButton::clicked, this, [this] { BtnApagaDirClick(); });
-    connect(BtnEnviar, &QToolButton::clicked, this, [this] { BtnEnviarClick(); });
-    connect(BtnExcluir, &QToolButton::clicked, this, [this] { BtnExcluirClick(); });
-    connect(BtnBaixar, &QToolButton::clicked, this, [this] { BtnBaixarClick(); });
-    connect(BtnSair, &QToolButton::clicked, this, [this] { BtnSairClick(); });
-    connect(BtnOkTamanho, &QPushButton::clicked, this, [this] { BtnOkTamanhoClick(); });
-    connect(Esc, &QAction::triggered, this, [this] { EscExecute(); });
-    connect(Label1, &RotuloClicavel::doubleClicked, this, [this] { Label1DblClick(); });
-    connect(ComboLetra, &QComboBox::currentIndexChanged, this, [this] { ComboLetraChange(); });
-    connect(Diretorios, &ListaDiretorios::alterado, this, [this] { DiretoriosChange(); });
+    auto liga = [this](auto* emissor, auto sinal, void (TFrmPrincipal::*tratador)()) {
+        connect(emissor, sinal, this, [this, tratador] { Protege([&] { (this->*tratador)(); }); });
+    };
+    // The commands that talk to the server give way at once while another call
+    // holds the connection: a name chosen in the folder being left must not be
+    // sent once the change of directory has landed.
+    auto ligaFtp = [this](auto* emissor, auto sinal, void (TFrmPrincipal::*tratador)()) {
+        connect(emissor, sinal, this, [this, tratador] {
+            Protege([&] {
+                if (sessao->Ocupada())
+                    throw SessaoOcupada{};
+                (this->*tratador)();
+            });
+        });
+    };
+    ligaFtp(BtnConectar, &QToolButton::clicked, &TFrmPrincipal::BtnConectarClick);
+    ligaFtp(BtnDesconectar, &QToolButton::clicked, &TFrmPrincipal::BtnDesconectarClick);
+    ligaFtp(BtnRenomear, &QToolButton::clicked, &TFrmPrincipal::BtnRenomearClick);
+    liga(BtnTamanho, &QToolButton::clicked, &TFrmPrincipal::BtnTamanhoClick);
+    ligaFtp(BtnCriaDir, &QToolButton::clicked, &TFrmPrincipal::BtnCriaDirClick);
+    ligaFtp(BtnApagaDir, &QToolButton::clicked, &TFrmPrincipal::BtnApagaDirClick);
+    ligaFtp(BtnEnviar, &QToolButton::clicked, &TFrmPrincipal::BtnEnviarClick);
+    ligaFtp(BtnExcluir, &QToolButton::clicked, &TFrmPrincipal::BtnExcluirClick);
+    ligaFtp(BtnBaixar, &QToolButton::clicked, &TFrmPrincipal::BtnBaixarClick);
+    liga(BtnSair, &QToolButton::clicked, &TFrmPrincipal::BtnSairClick);
+    liga(BtnOkTamanho, &QPushButton::clicked, &TFrmPrincipal::BtnOkTamanhoClick);
+    liga(Esc, &QAction::triggered, &TFrmPrincipal::EscExecute);
+    liga(Label1, &RotuloClicavel::doubleClicked, &TFrmPrincipal::Label1DblClick);
+    liga(ComboLetra, &QComboBox::currentIndexChanged, &TFrmPrincipal::ComboLetraChange);
+    liga(Diretorios, &ListaDiretorios::alterado, &TFrmPrincipal::DiretoriosChange);
     connect(
-        executor, &ExecutorFtp::trabalho, this,
+        sessao, &SessaoFtp::trabalho, this,
         [this](int modo, qint64 contagem) { ftpWork(modo, contagem); }, Qt::QueuedConnection);
 
     // Double-clicks, focus and keys that have no signal of their own.
@@ -295,11 +311,11 @@ void TFrmPrincipal::LigaEventos() {
 
 bool TFrmPrincipal::eventFilter(QObject* obj, QEvent* e) {
     if (obj == FtpDiretorio->viewport() && e->type() == QEvent::MouseButtonDblClick) {
-        FtpDiretorioDblClick();
+        Protege([this] { FtpDiretorioDblClick(); });
         return true;
     }
     if (obj == Panel1 && e->type() == QEvent::MouseButtonDblClick) {
-        Panel1DblClick();
+        Protege([this] { Panel1DblClick(); });
         return true;
     }
     if (obj == LblFtp && e->type() == QEvent::MouseButtonDblClick)
@@ -318,8 +334,15 @@ bool TFrmPrincipal::eventFilter(QObject* obj, QEvent* e) {
                 Diretorios->setFocus(Qt::OtherFocusReason);
                 return true;
             }
+            // Tab and Shift+Tab move the focus on, as everywhere else.
+            if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab)
+                return false;
             if (!k->text().isEmpty())
                 return true; // typed characters never change the selector
+        } else if (e->type() == QEvent::Wheel && !ComboLetra->hasFocus()) {
+            // The wheel over a selector that lacks the focus would change the
+            // drive without the entry being noted to go back to.
+            return true;
         }
     }
     if (obj == BtnOkTamanho) {
@@ -334,7 +357,7 @@ bool TFrmPrincipal::eventFilter(QObject* obj, QEvent* e) {
 bool TFrmPrincipal::event(QEvent* e) {
     const bool r = QMainWindow::event(e);
     if (e->type() == QEvent::WindowActivate)
-        FormActivate();
+        Protege([this] { FormActivate(); });
     return r;
 }
 
@@ -349,7 +372,7 @@ void TFrmPrincipal::LigaAguarde(const QString& texto) {
              BtnRenomear, BtnTamanho, BtnCriaDir, BtnApagaDir, BtnEnviar, BtnExcluir, BtnBaixar,
              BtnSair})
         w->setEnabled(false);
-    QCoreApplication::processEvents();
+    ProcessaMensagens();
 }
 
 void TFrmPrincipal::DesligaAguarde() {
@@ -364,7 +387,7 @@ void TFrmPrincipal::DesligaAguarde() {
     BtnSair->setEnabled(true);
     PnlAguarde->hide();
     LblAguarde->setText(kAguarde);
-    QCoreApplication::processEvents();
+    ProcessaMensagens();
 }
 
 void TFrmPrincipal::Botoes(bool conectado) {
@@ -372,7 +395,7 @@ void TFrmPrincipal::Botoes(bool conectado) {
     for (BotaoComando* b : {BtnDesconectar, BtnRenomear, BtnTamanho, BtnCriaDir, BtnApagaDir,
                             BtnEnviar, BtnExcluir, BtnBaixar})
         b->DefineTag(conectado ? 0 : 1);
-    QCoreApplication::processEvents();
+    ProcessaMensagens();
 }
 
 void TFrmPrincipal::Label1DblClick() {
@@ -391,33 +414,137 @@ void TFrmPrincipal::EscExecute() {
     close();
 }
 
+// --- waiting ------------------------------------------------------------------------
+
+void TFrmPrincipal::Protege(const std::function<void()>& tratador) {
+    QPointer<TFrmPrincipal> eu(this);
+    const bool aguardeAntes = PnlAguarde->isVisible();
+    try {
+        tratador();
+    } catch (const JanelaFechada&) {
+        // The window went while the handler waited: nothing is left to tell.
+    } catch (const SessaoOcupada&) {
+        // A change of directory or a size query (they run without the
+        // overlay) holds the connection: this command gives way, and the
+        // overlay it raised goes.
+        try {
+            if (eu && !aguardeAntes && eu->PnlAguarde->isVisible())
+                eu->DesligaAguarde();
+        } catch (const JanelaFechada&) {
+        }
+    } catch (const std::exception& erro) {
+        // What a handler leaves uncaught reaches the default error report.
+        if (eu && !eu->fechada_)
+            ErroPadrao(TextoErroFtp(erro));
+    }
+}
+
+void TFrmPrincipal::Segue(const QPointer<TFrmPrincipal>& eu) {
+    if (!eu || eu->fechada_)
+        throw JanelaFechada{};
+}
+
+void TFrmPrincipal::Erro(const QString& texto) {
+    QPointer<TFrmPrincipal> eu(this);
+    Segue(eu);
+    MsgErro(texto);
+    Segue(eu);
+}
+
+void TFrmPrincipal::ErroFtp(const std::exception& erro) {
+    QPointer<TFrmPrincipal> eu(this);
+    Segue(eu);
+    ErroPadrao(TextoErroFtp(erro));
+    Segue(eu);
+}
+
+bool TFrmPrincipal::Pergunta(const QString& titulo, const QString& texto, bool padraoNao) {
+    QPointer<TFrmPrincipal> eu(this);
+    Segue(eu);
+    const RespostaCaixa r =
+        Caixas::Mensagem(this, titulo, texto, IconeCaixa::Pergunta, BotoesCaixa::SimNao, padraoNao);
+    Segue(eu);
+    return r == RespostaCaixa::Sim;
+}
+
+QString TFrmPrincipal::Entrada(const QString& titulo, const QString& rotulo) {
+    QPointer<TFrmPrincipal> eu(this);
+    Segue(eu);
+    const QString r = Caixas::Entrada(this, titulo, rotulo);
+    Segue(eu);
+    return r;
+}
+
+std::optional<QString> TFrmPrincipal::SalvarArquivo(const QString& nomeInicial) {
+    QPointer<TFrmPrincipal> eu(this);
+    Segue(eu);
+    std::optional<QString> r = Caixas::SalvarArquivo(this, nomeInicial);
+    Segue(eu);
+    return r;
+}
+
+void TFrmPrincipal::Informa(const QString& titulo, const QString& texto) {
+    QPointer<TFrmPrincipal> eu(this);
+    Segue(eu);
+    Caixas::Mensagem(this, titulo, texto, IconeCaixa::Nenhum, BotoesCaixa::Ok);
+    Segue(eu);
+}
+
+void TFrmPrincipal::ProcessaMensagens() {
+    QPointer<TFrmPrincipal> eu(this);
+    QCoreApplication::processEvents();
+    // Only the window going away stops the handler here; a close is noticed
+    // at its next call or box, so the close's own overlay still paints.
+    if (!eu)
+        throw JanelaFechada{};
+}
+
+QRect TFrmPrincipal::GeometriaInicial(const QMargins& moldura, const QRect& area) {
+    QRect externo(0, 0, kLarguraExterna, kAlturaExterna);
+    externo.moveCenter(area.center());
+    return externo.marginsRemoved(moldura);
+}
+
+void TFrmPrincipal::showEvent(QShowEvent* e) {
+    QMainWindow::showEvent(e);
+    if (e->spontaneous())
+        return;
+    fechada_ = false;
+    if (posicionada_)
+        return;
+    posicionada_ = true;
+    const QScreen* tela = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!tela)
+        return;
+    const QMargins moldura = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    setGeometry(GeometriaInicial(moldura, tela->availableGeometry()));
+}
+
 // --- closing --------------------------------------------------------------------------
 
 void TFrmPrincipal::closeEvent(QCloseEvent* e) {
     // A call under way is cancelled so the client comes back for the goodbye;
-    // the handler that waited for it sees a cancelled call.
-    if (executor->Ocupado()) {
-        executor->Cancela();
-        executor->Espera(kEsperaFechar);
+    // the handler that waited for it ends silently.
+    sessao->Fecha(kEsperaFechar);
+    QPointer<TFrmPrincipal> eu(this);
+    try {
+        FormClose();
+    } catch (...) {
+        // Closing never fails.
     }
-    FormClose();
+    if (eu)
+        fechada_ = true;
     e->accept();
 }
 
 void TFrmPrincipal::FormClose() {
     if (BtnConectar->Tag != 1)
         return;
-    QPointer<TFrmPrincipal> eu(this);
     LigaAguarde(QStringLiteral("AGUARDE ... DESCONECTANDO !"));
     FtpArquivos->clear();
     FtpDiretorio->clear();
-    try {
-        Ftp([](ftp::FtpClient& c) { c.Disconnect(); });
-        if (eu)
-            LblFtp->setText(QStringLiteral("DESCONECTADO"));
-    } catch (...) {
-        // Closing never fails.
-    }
+    Ftp([](ftp::FtpClient& c) { c.Disconnect(); });
+    LblFtp->setText(QStringLiteral("DESCONECTADO"));
 }
 
 } // namespace zev

@@ -5,12 +5,15 @@
 #include "Configuracao.h"
 
 #include <QMainWindow>
+#include <QMargins>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QGroupBox;
 class QLabel;
@@ -22,7 +25,7 @@ class QPushButton;
 
 namespace zev {
 class Plataforma;
-class ExecutorFtp;
+class SessaoFtp;
 class BotaoComando;
 class ListaDiretorios;
 class ListaArquivos;
@@ -99,9 +102,9 @@ public:
     BotaoComando* BtnSair = nullptr;
     QAction* Esc = nullptr;
 
-    // The one FTP client, and the runner that keeps the window alive during calls.
-    std::unique_ptr<ftp::FtpClient> ftp;
-    ExecutorFtp* executor = nullptr;
+    // The one FTP session: the client, its worker, the routing tag of the work
+    // events and whether the connection is still there.
+    SessaoFtp* sessao = nullptr;
 
     // Open transfer windows, for the work event routing.
     QPointer<TFrmAtualiza> FrmAtualiza;
@@ -127,11 +130,12 @@ public:
     void PegaArquivos();
     void FtpDiretorioDblClick();
     void Panel1DblClick();
-    // Runs an FTP call through the executor (see ExecutorFtp::Executa).
+    // Runs an FTP call on the session (see SessaoFtp::Executa); raises
+    // JanelaFechada when the window closed before or during the call.
     void Ftp(const std::function<void(ftp::FtpClient&)>& chamada);
-    // After a failed refresh or command: shows the error (MsgErro), lifts the
-    // overlay and, when the connection is gone, returns to the disconnected
-    // look so the user can connect again. Commands call it from their catch.
+    // After a failed refresh or command: shows the error, lifts the overlay
+    // and, when the connection is gone, returns to the disconnected look so the
+    // user can connect again. Commands call it from their catch.
     void TrataFalha(const std::exception& erro);
     // PegaArquivos, with TrataFalha when it fails. True when the refresh worked.
     bool AtualizaComRecuperacao();
@@ -164,20 +168,46 @@ public:
 
     const AmbientePrincipal& Ambiente() const { return ambiente_; }
 
+    // --- waiting ---------------------------------------------------------------
+    // Every handler of the window runs through here: a handler whose window
+    // closed while it waited (JanelaFechada) ends silently, and one that found
+    // the connection held by another call (SessaoOcupada) gives way to it.
+    void Protege(const std::function<void()>& tratador);
+    // The window's boxes and message processing. Each raises JanelaFechada when
+    // the window closed before or while it waited, so no box outlives it.
+    void Erro(const QString& texto);           // MsgErro
+    void ErroFtp(const std::exception& erro);  // the default error report, in Portuguese
+    bool Pergunta(const QString& titulo, const QString& texto, bool padraoNao);
+    QString Entrada(const QString& titulo, const QString& rotulo);
+    std::optional<QString> SalvarArquivo(const QString& nomeInicial);
+    void Informa(const QString& titulo, const QString& texto);
+    void ProcessaMensagens();
+    // Raises JanelaFechada when the window `eu` went or was closed.
+    static void Segue(const QPointer<TFrmPrincipal>& eu);
+
+    // The window's outer size, frame included, and its place centred on `area`
+    // by its frame, for the given frame widths.
+    static QRect GeometriaInicial(const QMargins& moldura, const QRect& area);
+
 protected:
     bool event(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override; // FormClose
+    void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* obj, QEvent* e) override;
 
 private:
     void MontaTela();   // builds the controls (UntPrincipal.cpp)
     void LigaEventos(); // connects the controls to the handlers
     void FormClose();
+    // Enters the company folder; false when the server refuses it for good.
+    bool EntraNaEmpresa();
     void EmpresaNaoEncontrada(); // the company folder is missing: the run ends
     void PreencheUnidades();     // the selector's entries for this system
 
     AmbientePrincipal ambiente_;
     bool FEncerrado = false;
+    bool fechada_ = false;   // closed since it was last shown
+    bool posicionada_ = false; // outer size and place set on the first show
 };
 
 // The application-wide reference to the main window, set before its start-up runs.

@@ -4,14 +4,12 @@
 #include "UntPrincipal.h"
 
 #include "BotaoComando.h"
-#include "Caixas.h"
 #include "FtpClient.h"
 #include "Funcoes.h"
 #include "RegrasListagem.h"
 #include "Unitfunc.h"
 
 #include <QListWidget>
-#include <QPointer>
 
 namespace zev {
 
@@ -43,11 +41,6 @@ bool NomeInvalido(const QString& nome) {
            nome.contains(QChar(u'\0'));
 }
 
-bool Confirma(QWidget* dono, const QString& titulo, const QString& texto) {
-    return Caixas::Mensagem(dono, titulo, texto, IconeCaixa::Pergunta, BotoesCaixa::SimNao,
-                            /*padraoNao=*/true) == RespostaCaixa::Sim;
-}
-
 // Runs one operation on the server. The server refusing it, or the connection
 // failing under it, is not reported: the refresh that follows shows the folder
 // as it really is. Returns whether it went through.
@@ -66,22 +59,19 @@ void TFrmPrincipal::BtnExcluirClick() {
     if (BtnExcluir->Tag == 1)
         return;
     if (!Alvo(FtpArquivos)) {
-        MsgErro(QStringLiteral("Selecione o arquivo que deseja excluir."));
+        Erro(QStringLiteral("Selecione o arquivo que deseja excluir."));
         return;
     }
     const QString nome = NomeSelecionado(FtpArquivos);
-    QPointer<TFrmPrincipal> eu(this);
-    if (!Confirma(this, QStringLiteral("Excluir arquivo"),
-                  QStringLiteral("Confirma a exclusão do arquivo? \r\n\r\n") + nome))
+    if (!Pergunta(QStringLiteral("Excluir arquivo"),
+                  QStringLiteral("Confirma a exclusão do arquivo? \r\n\r\n") + nome, true))
         return;
-    if (!eu || EmBranco(nome))
+    if (EmBranco(nome))
         return;
 
     LigaAguarde(QStringLiteral("AGUARDE ... EXCLUINDO !"));
     const std::string alvo = nome.toStdString();
     ExecutaSemErro(*this, [&alvo](ftp::FtpClient& c) { c.Delete(alvo); });
-    if (!eu)
-        return;
     DesligaAguarde();
     AtualizaComRecuperacao();
 }
@@ -89,7 +79,6 @@ void TFrmPrincipal::BtnExcluirClick() {
 void TFrmPrincipal::BtnRenomearClick() {
     if (BtnRenomear->Tag == 1)
         return;
-    QPointer<TFrmPrincipal> eu(this);
     QString resposta;
     QString nomeVelho;
     bool diretorio = false;
@@ -97,23 +86,21 @@ void TFrmPrincipal::BtnRenomearClick() {
     if (Alvo(FtpDiretorio)) {
         const QString nome = NomeSelecionado(FtpDiretorio);
         if (nome != QLatin1String("..") && !EmBranco(nome)) {
-            resposta = Caixas::Entrada(this, QStringLiteral("Renomear diretório (") + nome + ")",
-                                       QStringLiteral("Informe o novo nome"));
+            resposta = Entrada(QStringLiteral("Renomear diretório (") + nome + ")",
+                               QStringLiteral("Informe o novo nome"));
             nomeVelho = nome;
             diretorio = true;
         }
     } else if (Alvo(FtpArquivos)) {
         const QString nome = NomeSelecionado(FtpArquivos);
         if (!EmBranco(nome)) {
-            resposta = Caixas::Entrada(this, QStringLiteral("Renomear Arquivo (") + nome + ")",
-                                       QStringLiteral("Informe o novo nome"));
+            resposta = Entrada(QStringLiteral("Renomear Arquivo (") + nome + ")",
+                               QStringLiteral("Informe o novo nome"));
             nomeVelho = nome;
         }
     }
-    if (!eu)
-        return;
     if (NomeInvalido(resposta)) {
-        MsgErro(QStringLiteral("Nome inválido."));
+        Erro(QStringLiteral("Nome inválido."));
         return;
     }
     const QString nomeNovo = NomeFtp(resposta);
@@ -139,8 +126,6 @@ void TFrmPrincipal::BtnRenomearClick() {
             c.Rename(velho, novo);
         }
     });
-    if (!eu)
-        return;
     DesligaAguarde();
     AtualizaComRecuperacao();
 }
@@ -148,13 +133,10 @@ void TFrmPrincipal::BtnRenomearClick() {
 void TFrmPrincipal::BtnCriaDirClick() {
     if (BtnCriaDir->Tag == 1)
         return;
-    QPointer<TFrmPrincipal> eu(this);
-    const QString resposta = Caixas::Entrada(this, QStringLiteral("Criar novo diretório"),
-                                             QStringLiteral("Informe o nome do diretório"));
-    if (!eu)
-        return;
+    const QString resposta = Entrada(QStringLiteral("Criar novo diretório"),
+                                     QStringLiteral("Informe o nome do diretório"));
     if (NomeInvalido(resposta)) {
-        MsgErro(QStringLiteral("Nome inválido."));
+        Erro(QStringLiteral("Nome inválido."));
         return;
     }
     const QString nome = NomeFtp(resposta);
@@ -164,13 +146,8 @@ void TFrmPrincipal::BtnCriaDirClick() {
     LigaAguarde(QStringLiteral("AGUARDE ... CRIANDO DIRETÓRIO !"));
     const std::string alvo = nome.toStdString();
     // A refused directory leaves the lists as they were: nothing to refresh.
-    if (ExecutaSemErro(*this, [&alvo](ftp::FtpClient& c) { c.MakeDir(alvo); })) {
-        if (!eu)
-            return;
+    if (ExecutaSemErro(*this, [&alvo](ftp::FtpClient& c) { c.MakeDir(alvo); }))
         AtualizaComRecuperacao();
-    }
-    if (!eu)
-        return;
     DesligaAguarde();
 }
 
@@ -178,24 +155,19 @@ void TFrmPrincipal::BtnApagaDirClick() {
     if (BtnApagaDir->Tag == 1)
         return;
     if (!Alvo(FtpDiretorio)) {
-        MsgErro(QStringLiteral("Selecione o diretório que deseja excluir."));
+        Erro(QStringLiteral("Selecione o diretório que deseja excluir."));
         return;
     }
     const QString nome = NomeSelecionado(FtpDiretorio);
     if (nome == QLatin1String("..") || EmBranco(nome))
         return;
-    QPointer<TFrmPrincipal> eu(this);
-    if (!Confirma(this, QStringLiteral("Excluir diretório"),
-                  QStringLiteral("Confirma a exclusão do diretório? \r\n\r\n") + nome))
-        return;
-    if (!eu)
+    if (!Pergunta(QStringLiteral("Excluir diretório"),
+                  QStringLiteral("Confirma a exclusão do diretório? \r\n\r\n") + nome, true))
         return;
 
     LigaAguarde(QStringLiteral("AGUARDE ... EXCLUINDO !"));
     const std::string alvo = nome.toStdString();
     ExecutaSemErro(*this, [&alvo](ftp::FtpClient& c) { c.RemoveDir(alvo); });
-    if (!eu)
-        return;
     DesligaAguarde();
     AtualizaComRecuperacao();
 }

@@ -3,12 +3,12 @@
 #include "UntPrincipal.h"
 
 #include "BotaoComando.h"
-#include "Caixas.h"
 #include "EmpresaArquivo.h"
-#include "ExecutorFtp.h"
 #include "FtpClient.h"
 #include "Funcoes.h"
+#include "MensagensFtp.h"
 #include "RegrasListagem.h"
+#include "SessaoFtp.h"
 #include "Unitfunc.h"
 
 #include <QCoreApplication>
@@ -33,32 +33,16 @@ TipoEntrada TipoDe(ftp::ItemType t) {
     }
 }
 
-// Errors after which the client holds no usable connection.
-bool ConexaoPerdida(const std::exception& erro) {
-    const auto* f = dynamic_cast<const ftp::FtpError*>(&erro);
-    if (!f)
-        return false;
-    switch (f->kind()) {
-    case ftp::FtpError::Kind::Connection:
-    case ftp::FtpError::Kind::Timeout:
-    case ftp::FtpError::Kind::Cancelled:
-    case ftp::FtpError::Kind::NotConnected:
-    case ftp::FtpError::Kind::Tls:
-        return true;
-    default:
-        return false;
-    }
-}
 } // namespace
 
 void TFrmPrincipal::Ftp(const std::function<void(ftp::FtpClient&)>& chamada) {
-    executor->Executa(chamada);
+    Segue(this);
+    sessao->Executa(chamada);
 }
 
 void TFrmPrincipal::BtnConectarClick() {
     if (BtnConectar->Tag == 1)
         return;
-    QPointer<TFrmPrincipal> eu(this);
     LigaAguarde(QStringLiteral("AGUARDE ... CONECTANDO !"));
     FtpDiretorio->clear();
     FtpArquivos->clear();
@@ -76,72 +60,63 @@ void TFrmPrincipal::BtnConectarClick() {
             Ftp([&inicial](ftp::FtpClient& c) { inicial = c.RetrieveCurrentDir(); });
             FRaizEmpresa = QString::fromStdString(RotuloDiretorio(inicial));
         } else if (!FModoInterno || FServidor == 2) {
-            const std::string empresa = FEmpresa.toStdString();
-            try {
-                Ftp([empresa](ftp::FtpClient& c) { c.ChangeDir(empresa); });
-            } catch (const ftp::FtpError& erro) {
-                // Only the server's permanent refusal says the folder is not there;
-                // a lost or slow connection is a failed connection like any other.
-                if (erro.kind() == ftp::FtpError::Kind::Reply && erro.permanent()) {
-                    if (eu)
-                        EmpresaNaoEncontrada();
-                    return;
-                }
-                throw;
+            if (!EntraNaEmpresa()) {
+                EmpresaNaoEncontrada();
+                return;
             }
         }
         PegaArquivos();
         estabelecida = true;
     } catch (const std::exception&) {
-        if (!eu)
-            return;
         LblFtp->setText(kDesconectado);
     }
-    if (!eu)
-        return;
     DesligaAguarde();
     Botoes(estabelecida);
 }
 
+bool TFrmPrincipal::EntraNaEmpresa() {
+    const std::string empresa = FEmpresa.toStdString();
+    try {
+        Ftp([empresa](ftp::FtpClient& c) { c.ChangeDir(empresa); });
+        return true;
+    } catch (const ftp::FtpError& erro) {
+        // Only the server's permanent refusal says the folder is not there; a
+        // lost or slow connection is a failed connection like any other.
+        if (erro.kind() == ftp::FtpError::Kind::Reply && erro.permanent())
+            return false;
+        throw;
+    }
+}
+
 void TFrmPrincipal::EmpresaNaoEncontrada() {
-    QPointer<TFrmPrincipal> eu(this);
     try {
         Ftp([](ftp::FtpClient& c) { c.Disconnect(); });
-    } catch (...) {
+    } catch (const std::exception&) {
     }
-    if (!eu)
-        return;
     // The overlay goes, the command controls stay disabled: the run is ending.
     PnlAguarde->hide();
     EmpresaArquivo arquivo(FUnidade.toStdString());
     if (arquivo.Existe())
         arquivo.Apaga(); // the next start asks for the company again
-    MsgErro(QStringLiteral("Empresa não encontrada no servidor ftp."));
-    if (!eu)
-        return;
+    Erro(QStringLiteral("Empresa não encontrada no servidor ftp."));
     LblFtp->setText(kDesconectado);
     Termina();
-    if (eu)
-        close();
+    close();
 }
 
 void TFrmPrincipal::BtnDesconectarClick() {
     if (BtnDesconectar->Tag == 1)
         return;
-    QPointer<TFrmPrincipal> eu(this);
     LigaAguarde(QStringLiteral("AGUARDE ... DESCONECTANDO !"));
     FtpArquivos->clear();
     FtpDiretorio->clear();
     bool falhou = false;
     try {
         Ftp([](ftp::FtpClient& c) { c.Disconnect(); });
-        if (eu)
-            LblFtp->setText(kDesconectado);
+        LblFtp->setText(kDesconectado);
     } catch (const std::exception&) {
         falhou = true;
     }
-    if (!eu)
-        return;
     DesligaAguarde();
     Botoes(falhou);
 }
@@ -190,17 +165,14 @@ void TFrmPrincipal::PegaArquivos() {
     });
     FtpDiretorio->addItems(diretorios);
     FtpArquivos->addItems(arquivos);
-    QCoreApplication::processEvents();
+    ProcessaMensagens();
     DesligaAguarde();
 }
 
 void TFrmPrincipal::TrataFalha(const std::exception& erro) {
-    QPointer<TFrmPrincipal> eu(this);
-    MsgErro(QString::fromStdString(erro.what()));
-    if (!eu)
-        return;
+    Erro(TextoErroFtp(erro));
     DesligaAguarde();
-    if (ConexaoPerdida(erro) || !ftp->Connected()) {
+    if (!sessao->Conectada()) {
         // Nothing more can be asked of this connection: back to the disconnected
         // look, from which CONECTAR starts afresh.
         FtpArquivos->clear();
@@ -211,13 +183,11 @@ void TFrmPrincipal::TrataFalha(const std::exception& erro) {
 }
 
 bool TFrmPrincipal::AtualizaComRecuperacao() {
-    QPointer<TFrmPrincipal> eu(this);
     try {
         PegaArquivos();
         return true;
     } catch (const std::exception& erro) {
-        if (eu)
-            TrataFalha(erro);
+        TrataFalha(erro);
         return false;
     }
 }
@@ -225,12 +195,11 @@ bool TFrmPrincipal::AtualizaComRecuperacao() {
 void TFrmPrincipal::FtpDiretorioDblClick() {
     // The change of directory runs with the lists enabled: a double-click
     // meanwhile is held back rather than queued behind it.
-    if (executor->Ocupado())
+    if (sessao->Ocupada())
         return;
     QListWidgetItem* item = FtpDiretorio->currentItem();
     if (!item || !item->isSelected())
         return;
-    QPointer<TFrmPrincipal> eu(this);
     const std::string nome = Apara(MaiusculasAscii(item->text().toStdString()));
     if (!Vazio(nome)) {
         try {
@@ -239,42 +208,29 @@ void TFrmPrincipal::FtpDiretorioDblClick() {
             else
                 Ftp([nome](ftp::FtpClient& c) { c.ChangeDir(nome); });
         } catch (const std::exception& erro) {
-            if (!eu)
-                return;
-            if (ConexaoPerdida(erro) || !ftp->Connected()) {
+            if (!sessao->Conectada())
                 TrataFalha(erro);
-            } else {
-                // A refused change of directory: the lists and the label stay.
-                ErroPadrao(QString::fromStdString(erro.what()));
-            }
+            else
+                ErroFtp(erro); // refused: the lists and the label stay
             return;
         }
-        if (!eu)
-            return;
         AtualizaComRecuperacao();
-        if (!eu)
-            return;
     }
-    QCoreApplication::processEvents();
+    ProcessaMensagens();
 }
 
 void TFrmPrincipal::Panel1DblClick() {
-    if (executor->Ocupado())
+    if (sessao->Ocupada())
         return;
-    QPointer<TFrmPrincipal> eu(this);
     std::string caminho;
     try {
         Ftp([&caminho](ftp::FtpClient& c) { caminho = c.RetrieveCurrentDir(); });
     } catch (const std::exception& erro) {
-        if (eu)
-            ErroPadrao(QString::fromStdString(erro.what()));
+        ErroFtp(erro);
         return;
     }
-    if (!eu)
-        return;
     // Exactly as the server gave it.
-    Caixas::Mensagem(this, QStringLiteral("ZEV SISTEMAS - FTP"), QString::fromStdString(caminho),
-                     IconeCaixa::Nenhum, BotoesCaixa::Ok);
+    Informa(QStringLiteral("ZEV SISTEMAS - FTP"), QString::fromStdString(caminho));
 }
 
 } // namespace zev

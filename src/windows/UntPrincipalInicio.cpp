@@ -9,6 +9,7 @@
 #include "Funcoes.h"
 #include "Plataforma.h"
 #include "RegrasAcesso.h"
+#include "SessaoFtp.h"
 #include "Unitfunc.h"
 #include "UntChecaSenha.h"
 #include "UntLogin.h"
@@ -96,6 +97,7 @@ void TFrmPrincipal::FormCreate() {
                 auto dialogo = std::make_unique<TFrmChecaSenha>(this);
                 FrmChecaSenha = dialogo.get();
                 dialogo->exec();
+                FEmpresa = dialogo->Empresa();
             }
             if (Vazio(FEmpresa.toStdString())) {
                 Termina();
@@ -115,9 +117,18 @@ void TFrmPrincipal::FormCreate() {
 
     // 6. Login.
     {
-        auto dialogo = std::make_unique<TFrmLogin>(this);
+        const SenhasLogin senhas{config->senhaInterna.toStdString(),
+                                 config->prefixoSenha.toStdString()};
+        auto dialogo = std::make_unique<TFrmLogin>(FEmpresa, senhas, this);
         FrmLogin = dialogo.get();
         dialogo->exec();
+        const ResultadoLogin& login = dialogo->Resultado();
+        FLoginOk = login.ok;
+        if (login.ok) {
+            FServidor = login.servidor;
+            FEmpresa = login.empresa;
+            FModoInterno = login.modoInterno;
+        }
     }
     if (!FLoginOk) {
         Termina();
@@ -141,7 +152,7 @@ void TFrmPrincipal::FormCreate() {
     // 9. FTP client: the chosen profile, with its own password or the general one.
     const PerfilServidor& servidor = config->perfis[perfil];
     FEmpresaNaPastaInicial = servidor.empresaNaPastaInicial;
-    ftp::ClientSettings& ajustes = ftp->Settings();
+    ftp::ClientSettings& ajustes = sessao->Ajustes();
     ajustes.host = servidor.host.toStdString();
     ajustes.port = servidor.porta;
     ajustes.user = servidor.usuario.toStdString();
@@ -155,7 +166,7 @@ void TFrmPrincipal::FormActivate() {
         return;
     FAtivado = true;
     // Painted before the connection starts.
-    QApplication::processEvents();
+    ProcessaMensagens();
     BtnConectarClick();
 }
 

@@ -125,7 +125,7 @@ void TFrmPrincipal::ComboLetraChange() {
     if (ComboLetra->property("Tag").toInt() == 1)
         return;
     auto volta = [this] {
-        MsgErro(kUnidadeInvalida);
+        Erro(kUnidadeInvalida);
         GuardaLetra(true);
         ComboLetra->setCurrentIndex(LetraAnterior);
         GuardaLetra(false);
@@ -159,7 +159,7 @@ void TFrmPrincipal::DiretoriosChange() {
     try {
         Arquivos->setPasta(Diretorios->Diretorio());
     } catch (const std::exception& erro) {
-        ErroPadrao(QString::fromStdString(erro.what()));
+        ErroFtp(erro);
     }
 }
 

@@ -4,12 +4,12 @@
 #include "UntPrincipal.h"
 
 #include "BotaoComando.h"
-#include "ExecutorFtp.h"
 #include "FtpClient.h"
 #include "Funcoes.h"
 #include "ListaArquivos.h"
 #include "Plataforma.h"
 #include "RegrasListagem.h"
+#include "SessaoFtp.h"
 #include "Unitfunc.h"
 
 #include <QAction>
@@ -17,7 +17,6 @@
 #include <QFrame>
 #include <QLabel>
 #include <QListWidget>
-#include <QPointer>
 #include <QPushButton>
 
 namespace zev {
@@ -46,41 +45,45 @@ void TFrmPrincipal::BtnTamanhoClick() {
         // SIZE and the change of directory run without the overlay, so TAMANHO
         // can be pressed while one of them waits on the server: the client is
         // busy then, and the press is left alone.
-        if (executor->Ocupado())
+        if (sessao->Ocupada())
             return;
         const auto selecionados = FtpArquivos->selectedItems();
         if (selecionados.isEmpty())
             return;
         const QString nome = selecionados.first()->text();
 
-        // The list holds only files, so a directory whose name differs only in
-        // case is not the entry meant.
-        CarimboRemotoTexto carimbo;
-        for (const auto& entrada : ftp->DirectoryListing()) {
-            if (entrada.Type == ftp::ItemType::File && Aparado(Texto(entrada.FileName)) == nome) {
-                carimbo = CarimboRemoto(entrada.ModifiedDate);
-                break;
-            }
-        }
-
         EdtNome->setText(nome);
         if (Vazio(nome.toStdString()))
             return;
-        EdtData->setText(Texto(carimbo.data));
-        EdtHora->setText(Texto(carimbo.hora));
 
+        // The entry's stamp is read from the client's listing on the FTP
+        // thread, with the size query: the client is the worker's during a call.
+        // The list holds only files, so a directory whose name differs only in
+        // case is not the entry meant.
+        CarimboRemotoTexto carimbo;
         std::int64_t tamanho = -1;
         const std::string nomeFtp = nome.toStdString();
-        QPointer<TFrmPrincipal> eu(this);
+        auto mostraCarimbo = [&] {
+            EdtData->setText(Texto(carimbo.data));
+            EdtHora->setText(Texto(carimbo.hora));
+        };
         try {
-            Ftp([&](ftp::FtpClient& c) { tamanho = c.Size(nomeFtp); });
+            Ftp([&](ftp::FtpClient& c) {
+                for (const auto& entrada : c.DirectoryListing()) {
+                    if (entrada.Type == ftp::ItemType::File &&
+                        Aparado(Texto(entrada.FileName)) == nome) {
+                        carimbo = CarimboRemoto(entrada.ModifiedDate);
+                        break;
+                    }
+                }
+                tamanho = c.Size(nomeFtp);
+            });
         } catch (const std::exception& e) {
-            if (eu)
-                ErroPadrao(Texto(e.what()));
+            mostraCarimbo();
+            ErroFtp(e);
             return;
         }
-        if (!eu)
-            return;
+        mostraCarimbo();
         EdtTamanho->setText(Texto(QtdeBytes(static_cast<double>(tamanho))));
 
         PnlArquivo->show();

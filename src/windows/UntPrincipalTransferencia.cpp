@@ -5,13 +5,13 @@
 
 #include "BotaoComando.h"
 #include "Caixas.h"
-#include "ExecutorFtp.h"
 #include "FtpClient.h"
 #include "Funcoes.h"
 #include "ListaArquivos.h"
 #include "ListaDiretorios.h"
 #include "NomesTransferencia.h"
 #include "RegrasListagem.h"
+#include "SessaoFtp.h"
 #include "Unitfunc.h"
 #include "UntAtualiza.h"
 #include "UntBaixar.h"
@@ -32,11 +32,6 @@ namespace {
 
 QString MaiusculoAparado(const QString& texto) {
     return QString::fromStdString(Apara(MaiusculasAscii(texto.toStdString())));
-}
-
-bool Pergunta(QWidget* dono, const QString& titulo, const QString& texto, bool padraoNao) {
-    return Caixas::Mensagem(dono, titulo, texto, IconeCaixa::Pergunta, BotoesCaixa::SimNao,
-                            padraoNao) == RespostaCaixa::Sim;
 }
 
 // The name offered to the save dialog. A remote name holding a separator would
@@ -75,15 +70,15 @@ void TFrmPrincipal::BtnEnviarClick() {
     if (BtnEnviar->Tag == 1)
         return;
     if (Vazio(Diretorios->Diretorio().toStdString())) {
-        MsgErro(QStringLiteral("Informe o arquivo a ser enviado"));
+        Erro(QStringLiteral("Informe o arquivo a ser enviado"));
         return;
     }
     const QString caminho = Arquivos->CaminhoSelecionado();
     if (Vazio(caminho.toStdString())) {
-        MsgErro(QStringLiteral("Informe o arquivo a ser enviado"));
+        Erro(QStringLiteral("Informe o arquivo a ser enviado"));
         return;
     }
-    if (!Pergunta(this, QStringLiteral("ENVIAR ARQUIVO"),
+    if (!Pergunta(QStringLiteral("ENVIAR ARQUIVO"),
                   QStringLiteral("Confirma o envio do arquivo?\r\n\r\n") + caminho +
                       QStringLiteral("\r\n\r\nPara o diretorio: \r\n\r\n") + LblFtp->text(),
                   false))
@@ -92,7 +87,7 @@ void TFrmPrincipal::BtnEnviarClick() {
     QPointer<TFrmPrincipal> eu(this);
     {
         auto janela = std::make_unique<TFrmAtualiza>(
-            this, ServicosTransferencia{ftp.get(), executor, ambiente_.plataforma});
+            this, ServicosTransferencia{sessao, ambiente_.plataforma});
         QPointer<TFrmAtualiza> viva(janela.get());
         FrmAtualiza = janela.get();
         janela->FCaminho = caminho;
@@ -100,14 +95,11 @@ void TFrmPrincipal::BtnEnviarClick() {
         janela->FNomeArquivo =
             MaiusculoAparado(item ? item->text() : QFileInfo(caminho).fileName());
         janela->exec();
-        if (!viva) {
+        if (!viva)
             (void)janela.release(); // destroyed with the main window, its owner
-            return;
-        }
-        if (!eu)
-            return;
+        Segue(eu);
     }
-    ftp->Tag = 0;
+    sessao->Tag = 0;
     AtualizaComRecuperacao();
 }
 
@@ -116,22 +108,19 @@ void TFrmPrincipal::BtnBaixarClick() {
         return;
     const auto selecionados = FtpArquivos->selectedItems();
     if (!FtpArquivos->hasFocus() || selecionados.isEmpty()) {
-        MsgErro(QStringLiteral("Informe o arquivo a ser baixado."));
+        Erro(QStringLiteral("Informe o arquivo a ser baixado."));
         return;
     }
     const QString nomeRemoto = MaiusculoAparado(selecionados.first()->text());
 
     QPointer<TFrmPrincipal> eu(this);
-    QCoreApplication::processEvents();
-    if (!eu)
-        return;
-    const std::optional<QString> escolhido =
-        Caixas::SalvarArquivo(this, NomeParaSalvar(nomeRemoto));
-    QCoreApplication::processEvents();
-    if (!eu || !escolhido || Vazio(escolhido->toStdString()))
+    ProcessaMensagens();
+    const std::optional<QString> escolhido = SalvarArquivo(NomeParaSalvar(nomeRemoto));
+    ProcessaMensagens();
+    if (!escolhido || Vazio(escolhido->toStdString()))
         return;
     const QString caminho = *escolhido;
-    if (!Pergunta(this, QStringLiteral("DOWNLOAD DE ARQUIVO"),
+    if (!Pergunta(QStringLiteral("DOWNLOAD DE ARQUIVO"),
                   QStringLiteral("Confirma o download do arquivo?\r\n\r\n") + nomeRemoto +
                       QStringLiteral("\r\n\r\nPara o diretorio: \r\n\r\n") +
                       QDir::toNativeSeparators(caminho),
@@ -143,7 +132,7 @@ void TFrmPrincipal::BtnBaixarClick() {
     bool backupFeito = false;
     const QFileInfo existente(caminho);
     if (existente.exists() && !existente.isDir()) {
-        if (!Pergunta(this, QStringLiteral("Download de arquivo"),
+        if (!Pergunta(QStringLiteral("Download de arquivo"),
                       QStringLiteral("O arquivo já existe no diretório selecionado. Deseja "
                                      "substituir o arquivo?"),
                       true))
@@ -153,12 +142,10 @@ void TFrmPrincipal::BtnBaixarClick() {
         QFile::remove(backup);
         backupFeito = QFile::rename(caminho, backup);
     }
-    if (!eu)
-        return;
 
     {
         auto janela = std::make_unique<TFrmBaixar>(
-            this, ServicosTransferencia{ftp.get(), executor, ambiente_.plataforma});
+            this, ServicosTransferencia{sessao, ambiente_.plataforma});
         QPointer<TFrmBaixar> viva(janela.get());
         FrmBaixar = janela.get();
         janela->FNomeRemoto = nomeRemoto;
@@ -168,12 +155,9 @@ void TFrmPrincipal::BtnBaixarClick() {
         janela->FArquivoBackup = backup;
         janela->FBackupFeito = backupFeito;
         janela->exec();
-        if (!viva) {
+        if (!viva)
             (void)janela.release(); // destroyed with the main window, its owner
-            return;
-        }
-        if (!eu)
-            return;
+        Segue(eu);
         // Changing one's mind never leaves the user's file only under its
         // backup name.
         if (!janela->Concluido())
@@ -182,14 +166,12 @@ void TFrmPrincipal::BtnBaixarClick() {
     // The file received, its backup, its temporary name gone: the local pane
     // shows the folder as it is now.
     RelePastaLocal(*Arquivos);
-    ftp->Tag = 0;
+    sessao->Tag = 0;
     AtualizaComRecuperacao();
 }
 
 void TFrmPrincipal::ftpWork(int /*modo*/, qint64 contagem) {
-    if (!ftp)
-        return;
-    switch (ftp->Tag) {
+    switch (sessao->Tag) {
     case 1:
         if (FrmAtualiza)
             FrmAtualiza->RecebeTrabalho(contagem);

@@ -52,6 +52,10 @@ public:
     void RenameReplaces(bool on) { Control(on ? "rename-replaces on" : "rename-replaces off"); }
     // Off: MLSD and MLST entries carry no size.
     void SizeFact(bool on) { Control(on ? "size-fact on" : "size-fact off"); }
+    // The command is answered `ms` milliseconds late (0: at once again).
+    void Slow(std::string_view command, int ms) {
+        Control("slow " + std::string(command) + " " + std::to_string(ms));
+    }
 
     std::string Log() const; // what the server logged so far
 

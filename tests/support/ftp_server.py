@@ -13,6 +13,7 @@ input change its behaviour; each is acknowledged with "OK" (or "ERR <why>"):
     rename-replaces on|off  off: RNTO onto an existing name answers 550, as servers
                           on Windows do (on by default)
     size-fact on|off      off: MLSD and MLST give no size (on by default)
+    slow CMD MS           CMD is answered MS milliseconds late (0: at once again)
 """
 
 import argparse
@@ -37,6 +38,7 @@ class Faults:
         self.list_dots = False
         self.rename_replaces = True
         self.size_fact = True
+        self.slow = {}
 
 
 FAULTS = Faults()
@@ -140,6 +142,18 @@ class TestHandler(FTPHandler):
 
     def pre_process_command(self, line, cmd, arg):
         with FAULTS.lock:
+            late = FAULTS.slow.get(cmd, 0)
+        if late > 0:
+            # A server that takes its time: the rest of the session goes on.
+            def later():
+                if not self._closed:
+                    self.process_late(line, cmd, arg)
+            self.ioloop.call_later(late / 1000.0, later)
+            return
+        self.process_late(line, cmd, arg)
+
+    def process_late(self, line, cmd, arg):
+        with FAULTS.lock:
             die = cmd in FAULTS.die_on
             deny = cmd in FAULTS.deny
         if die:
@@ -183,6 +197,8 @@ def apply(line):
             FAULTS.rename_replaces = arg == "on"
         elif verb == "size-fact" and arg in ("on", "off"):
             FAULTS.size_fact = arg == "on"
+        elif verb == "slow" and arg and len(words) > 2 and words[2].isdigit():
+            FAULTS.slow[arg.upper()] = int(words[2])
         elif verb == "die-after-bytes" and arg.lstrip("-").isdigit():
             FAULTS.die_after_bytes = int(arg)
         else:

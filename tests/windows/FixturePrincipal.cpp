@@ -3,7 +3,7 @@
 #include "AjudaDialogo.h"
 #include "BotaoComando.h"
 #include "EmpresaArquivo.h"
-#include "ExecutorFtp.h"
+#include "SessaoFtp.h"
 #include "SenhaHash.h"
 
 #include <QApplication>
@@ -134,7 +134,7 @@ bool FixturePrincipal::EsperaAte(const std::function<bool()>& condicao, int limi
 bool FixturePrincipal::EsperaOcioso(int limiteMs) {
     return EsperaAte(
         [this] {
-            return !janela_ || (!janela_->executor->Ocupado() && !janela_->PnlAguarde->isVisible());
+            return !janela_ || (!janela_->sessao->Ocupada() && !janela_->PnlAguarde->isVisible());
         },
         limiteMs);
 }

@@ -10,6 +10,8 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QCloseEvent>
+#include <QWindow>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -154,6 +156,19 @@ TEST_F(ChecaSenha, ClosingTheDialogCancels) {
     NoDialogo([](TFrmChecaSenha* d) {
         QTest::keyClicks(d->EdtSenha, QStringLiteral("ACME"));
         d->close();
+    });
+    EXPECT_TRUE(janela->Encerrado());
+    EXPECT_FALSE(std::filesystem::exists(PastaEmpresa()));
+}
+
+// The close box and Alt+F4 reach the dialog as a close request through the
+// window system's queue.
+TEST_F(ChecaSenha, AQueuedCloseRequestCancelsToo) {
+    NoDialogo([](TFrmChecaSenha* d) {
+        QTest::keyClicks(d->EdtSenha, QStringLiteral("ACME"));
+        QCoreApplication::postEvent(d->windowHandle(), new QCloseEvent);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(d->isVisible());
     });
     EXPECT_TRUE(janela->Encerrado());
     EXPECT_FALSE(std::filesystem::exists(PastaEmpresa()));

@@ -5,6 +5,7 @@
 #include "Caixas.h"
 #include "FixtureInicio.h"
 #include "FtpClient.h"
+#include "SessaoFtp.h"
 #include "UntLogin.h"
 
 #include <QComboBox>
@@ -254,7 +255,7 @@ TEST_P(InicioPerfil, ProfileSetsTheLabelAndTheFtpClient) {
     EXPECT_EQ(j.FEmpresa, QString::fromLatin1(caso.empresa));
     EXPECT_TRUE(j.FModoInterno);
     const PerfilServidor& p = config.perfis[caso.servidor];
-    const ftp::ClientSettings& s = j.ftp->Settings();
+    const ftp::ClientSettings& s = j.sessao->Ajustes();
     EXPECT_EQ(s.host, p.host.toStdString());
     EXPECT_EQ(s.port, p.porta);
     EXPECT_EQ(s.user, p.usuario.toStdString());
@@ -278,7 +279,7 @@ TEST_F(Inicio, CustomerLoginOnTheFirstProfile) {
     EXPECT_FALSE(j.FModoInterno);
     EXPECT_EQ(j.FServidor, 0);
     EXPECT_EQ(j.LblServidor->text(), QStringLiteral("SERVIDOR ZEV"));
-    EXPECT_EQ(j.ftp->Settings().user, "clientes");
+    EXPECT_EQ(j.sessao->Ajustes().user, "clientes");
     EXPECT_FALSE(j.isVisible()) << "the start-up never shows the window itself";
     EXPECT_FALSE(j.FAtivado);
 }

@@ -6,6 +6,8 @@
 #include "FixtureInicio.h"
 #include "UntLogin.h"
 
+#include <QCloseEvent>
+#include <QWindow>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -218,6 +220,20 @@ TEST_F(Login, EscAnywhereLeavesAndAltF4IsSwallowed) {
         janela.reset();
     }
     EXPECT_TRUE(Caixas::Mostradas().empty());
+}
+
+// Alt+F4 reaches the program as a close request from the window system, not as
+// a key: the dialog refuses it, whether asked directly or through the queue.
+TEST_F(Login, CloseRequestsAreRefused) {
+    NoDialogo([](TFrmLogin* d) {
+        EXPECT_FALSE(d->close());
+        EXPECT_TRUE(d->isVisible());
+        QCoreApplication::postEvent(d->windowHandle(), new QCloseEvent);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(d->isVisible());
+        QTest::mouseClick(d->BtnSair, Qt::LeftButton);
+    });
+    EXPECT_TRUE(janela->Encerrado());
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 
 #include "BotaoComando.h"
 #include "Caixas.h"
-#include "ExecutorFtp.h"
+#include "SessaoFtp.h"
 #include "FixturePrincipal.h"
 #include "FtpClient.h"
 
@@ -202,7 +202,7 @@ TEST(PrincipalConexao, DisconnectAndCloseSayGoodbye) {
     EXPECT_TRUE(f.Diretorios().isEmpty());
     EXPECT_TRUE(f.ArquivosFtp().isEmpty());
     // The session ended from the client's side.
-    EXPECT_FALSE(f->ftp->Connected());
+    EXPECT_FALSE(f->sessao->Conectada());
     EXPECT_TRUE(f.EsperaAte([&] {
         const std::string log = f.Servidor().Log();
         const auto quit = log.find("QUIT");
@@ -264,21 +264,21 @@ TEST(PrincipalConexao, ClosingDuringACallDoesNotHang) {
     o.ativar = false;
     FixturePrincipal f(o);
     Mudo mudo;
-    f->ftp->Settings().port = mudo.Porta();
+    f->sessao->Ajustes().port = mudo.Porta();
     f->show();
     // Close as soon as the connection's first call is under way.
     QTimer relogio;
     relogio.setInterval(0);
     QObject::connect(&relogio, &QTimer::timeout, [&] {
-        if (f->executor->Ocupado()) {
+        if (f->sessao->Ocupada()) {
             relogio.stop();
             f->close();
         }
     });
     relogio.start();
-    f->BtnConectarClick();
+    f->Protege([&] { f->BtnConectarClick(); });
     EXPECT_FALSE(f->isVisible());
-    EXPECT_FALSE(f->executor->Ocupado());
+    EXPECT_FALSE(f->sessao->Ocupada());
     EXPECT_FALSE(f.Conectado());
     EXPECT_EQ(f.Rotulo(), "DESCONECTADO");
 }

@@ -4,7 +4,7 @@
 
 #include "BotaoComando.h"
 #include "Caixas.h"
-#include "ExecutorFtp.h"
+#include "SessaoFtp.h"
 #include "FixturePrincipal.h"
 #include "ListaArquivos.h"
 #include "ListaDiretorios.h"
@@ -462,14 +462,14 @@ TEST_F(Tamanho, TamanhoWhileAnotherQueryRunsIsLeftAlone) {
     bool clicou = false;
     QTimer::singleShot(0, &J(), [&] {
         QTimer::singleShot(0, &J(), [&] {
-            EXPECT_TRUE(J().executor->Ocupado());
+            EXPECT_TRUE(J().sessao->Ocupada());
             F().Clica("BtnTamanho");
             clicou = true;
             solta.set_value();
         });
         J().Ftp([soltou](ftp::FtpClient&) { soltou.wait_for(std::chrono::seconds(10)); });
     });
-    ASSERT_TRUE(F().EsperaAte([&] { return clicou && !J().executor->Ocupado(); }));
+    ASSERT_TRUE(F().EsperaAte([&] { return clicou && !J().sessao->Ocupada(); }));
     EXPECT_TRUE(Caixas::Mostradas().empty());
     EXPECT_FALSE(J().PnlArquivo->isVisible());
     EXPECT_EQ(Sizes(), antes);

@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QCloseEvent>
+#include <QWindow>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -238,6 +240,23 @@ TEST(JanelaTransferencia, NaoFechaDuranteATransferencia) {
     EXPECT_TRUE(j.isVisible());
     j.BtnSairClick();
     EXPECT_TRUE(j.isVisible());
+}
+
+// Alt+F4 and the close box reach a Windows program as a close request, never
+// as a key: the windows refuse it at rest as well, SAIR being the way out.
+TEST(JanelaTransferencia, PedidosDeFecharSaoRecusados) {
+    TFrmAtualiza j(nullptr, {});
+    j.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&j));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return j.Ativada(); }));
+    EXPECT_FALSE(j.close());
+    EXPECT_TRUE(j.isVisible());
+    QCoreApplication::postEvent(j.windowHandle(), new QCloseEvent);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(j.isVisible());
+    j.BtnSair->setEnabled(true);
+    QTest::mouseClick(j.BtnSair, Qt::LeftButton);
+    EXPECT_FALSE(j.isVisible());
 }
 
 TEST(JanelaTransferencia, EscPressionaSairSoComSairHabilitado) {

@@ -4,7 +4,7 @@
 
 #include "AjudaDialogo.h"
 #include "Caixas.h"
-#include "ExecutorFtp.h"
+#include "SessaoFtp.h"
 #include "FixturePrincipal.h"
 #include "FtpClient.h"
 #include "ListaArquivos.h"
@@ -229,7 +229,7 @@ TEST_F(Transferencia, EnvioGravaEmMaiusculasPeloNomeTemporario) {
     EXPECT_TRUE(MostrouTexto(QStringLiteral("Confirma o envio da atualização?")));
 
     // The launcher cleared the routing tag and listed the folder again.
-    EXPECT_EQ(f->ftp->Tag, 0);
+    EXPECT_EQ(f->sessao->Tag, 0);
     EXPECT_TRUE(f.ArquivosFtp().contains("RELATORIO.PDF"));
     EXPECT_TRUE(f.Conectado());
 }
@@ -397,12 +397,12 @@ TEST_F(Transferencia, EnvioQueFalhaNuncaPerdeOArquivoAnterior) {
             if (fim == Fim::LocalEncolhe || fim == Fim::Cancelado) {
                 // On the transfer's own thread, at the first bytes counted.
                 gancho = QObject::connect(
-                    f->executor, &ExecutorFtp::trabalho, f->executor,
+                    f->sessao, &SessaoFtp::trabalho, f->sessao,
                     [&, fim](int, qint64 contagem) {
                         if (contagem <= 0 || feito.exchange(true))
                             return;
                         if (fim == Fim::Cancelado)
-                            f->ftp->Cancel();
+                            f->sessao->Cancela();
                         else
                             fs::resize_file(local, 1000);
                     },
@@ -498,7 +498,7 @@ TEST_F(Transferencia, VerificacaoDoTamanhoEnviado) {
         // On the transfer's own thread. The server writes in append mode, so
         // extra bytes land at the end of the file whatever the timing.
         auto gancho = QObject::connect(
-            f->executor, &ExecutorFtp::trabalho, f->executor,
+            f->sessao, &SessaoFtp::trabalho, f->sessao,
             [&](int, qint64 contagem) {
                 if (c.mudanca == Mudanca::EncolheLocal && contagem > 0 && !feito.exchange(true))
                     fs::resize_file(local, 1000);
@@ -538,7 +538,7 @@ TEST_F(Transferencia, ConexaoCaiNoMeioDoEnvio) {
         QStringLiteral("Houve um erro ao enviar o arquivo. Tente novamente mais tarde.")));
     EXPECT_FALSE(fs::exists(f.PastaEmpresa() / "GRANDE.BIN"));
     EXPECT_FALSE(f->PnlAguarde->isVisible());
-    EXPECT_EQ(f->ftp->Tag, 0);
+    EXPECT_EQ(f->sessao->Tag, 0);
 }
 
 // The local file vanished between the listing and the window: the window shows
@@ -636,7 +636,7 @@ TEST_F(Transferencia, BaixaParaCaminhoMinusculoGuardandoOBackup) {
     ASSERT_NE(fim, nullptr);
     EXPECT_EQ(fim->texto, "Download concluído com êxito.");
     EXPECT_EQ(fim->icone, IconeCaixa::Exclamacao);
-    EXPECT_EQ(f->ftp->Tag, 0);
+    EXPECT_EQ(f->sessao->Tag, 0);
 }
 
 // Two names that differ only in case show as the same entry twice; whichever
@@ -647,11 +647,13 @@ TEST_F(Transferencia, NomesQueDiferemSoNaCaixaPegamOPrimeiroDaListagem) {
     ASSERT_TRUE(f.EsperaOcioso());
     f->PegaArquivos();
     std::string primeiro;
-    for (const ftp::ListEntry& e : f->ftp->DirectoryListing())
-        if (e.FileName == "Dup.txt" || e.FileName == "DUP.TXT") {
-            primeiro = e.FileName;
-            break;
-        }
+    f->sessao->Executa([&primeiro](ftp::FtpClient& c) {
+        for (const ftp::ListEntry& e : c.DirectoryListing())
+            if (e.FileName == "Dup.txt" || e.FileName == "DUP.TXT") {
+                primeiro = e.FileName;
+                break;
+            }
+    });
     ASSERT_FALSE(primeiro.empty());
     const QStringList itens = f.ArquivosFtp();
     ASSERT_EQ(itens.count("DUP.TXT"), 2);
@@ -697,7 +699,7 @@ TEST_F(Transferencia, SairSemBaixarDevolveOBackup) {
     ASSERT_TRUE(v->apareceu);
     EXPECT_EQ(Le(escolhido), "meu");
     EXPECT_FALSE(fs::exists(PastaLocal() / "leiame.txt.Old"));
-    EXPECT_EQ(f->ftp->Tag, 0);
+    EXPECT_EQ(f->sessao->Tag, 0);
 }
 
 // The connection dies in the middle of the download: the error is told, no
@@ -733,7 +735,7 @@ TEST_F(Transferencia, ConexaoCaiNoMeioDoDownload) {
     // The refresh after the window could not work on the dead connection: the
     // window is back in the disconnected look, overlay down.
     EXPECT_FALSE(f->PnlAguarde->isVisible());
-    EXPECT_EQ(f->ftp->Tag, 0);
+    EXPECT_EQ(f->sessao->Tag, 0);
 }
 
 // The file changed on the server after its size was announced: what arrived
@@ -1044,23 +1046,23 @@ TEST_F(Transferencia, EventoDeTrabalhoVaiParaAJanelaDoTag) {
     TFrmBaixar baixa(&f.Janela(), {});
     f->FrmAtualiza = &envio;
     f->FrmBaixar = &baixa;
-    f->ftp->Tag = 0;
+    f->sessao->Tag = 0;
     f->ftpWork(0, 500);
     f->ftpWork(1, 500);
     EXPECT_EQ(envio.FTransferido, 0);
     EXPECT_EQ(baixa.FTransferido, 0);
-    f->ftp->Tag = 2;
+    f->sessao->Tag = 2;
     f->ftpWork(static_cast<int>(ftp::WorkMode::Read), 700);
     EXPECT_EQ(baixa.FTransferido, 700);
     EXPECT_EQ(envio.FTransferido, 0);
-    f->ftp->Tag = 1;
+    f->sessao->Tag = 1;
     f->ftpWork(static_cast<int>(ftp::WorkMode::Write), 5'000'000'000LL); // 64-bit count
     EXPECT_EQ(envio.FTransferido, 5'000'000'000LL);
-    f->ftp->Tag = 7;
+    f->sessao->Tag = 7;
     f->ftpWork(0, 1);
     EXPECT_EQ(envio.FTransferido, 5'000'000'000LL);
     EXPECT_EQ(baixa.FTransferido, 700);
-    f->ftp->Tag = 0;
+    f->sessao->Tag = 0;
     f->FrmAtualiza = nullptr;
     f->FrmBaixar = nullptr;
 }
