@@ -31,15 +31,20 @@ std::string RotuloDiretorio(std::string_view caminhoServidor) {
     return TrocaTodos(std::move(s), "\\\\\\", "\\\\");
 }
 
+bool MostraPai(std::string_view dirAtual, std::string_view raizEmpresa, bool modoInterno) {
+    const bool naRaiz = dirAtual == kRaizServidor;
+    const bool naEmpresa = !modoInterno && dirAtual == raizEmpresa;
+    return !naRaiz && !naEmpresa;
+}
+
 ListagemFiltrada FiltraListagem(const std::vector<EntradaListagem>& entradas,
                                 std::string_view dirAtual, std::string_view raizEmpresa,
                                 bool modoInterno) {
     ListagemFiltrada r;
-    const bool naRaiz = dirAtual == kRaizServidor;
-    const bool naEmpresa = !modoInterno && dirAtual == raizEmpresa;
+    const bool pai = MostraPai(dirAtual, raizEmpresa, modoInterno);
     for (const EntradaListagem& e : entradas) {
         std::string nome = Apara(MaiusculasAscii(e.nome));
-        if (nome == ".." && (naRaiz || naEmpresa))
+        if (nome == ".." && !pai)
             nome = ".";
         if (nome == ".")
             continue;

@@ -31,9 +31,13 @@ struct ListagemFiltrada {
     std::vector<std::string> arquivos;   // listing order
 };
 
-// Names are upper-cased and trimmed; "." is never shown; ".." is hidden at the
-// server root and, outside full-rights mode, at the company root; entries that
-// are neither files nor directories are dropped.
+// Whether ".." is offered in this folder: everywhere but the server root and,
+// outside full-rights mode, the company root, which keep a customer inside the
+// company folder.
+bool MostraPai(std::string_view dirAtual, std::string_view raizEmpresa, bool modoInterno);
+
+// Names are upper-cased and trimmed; "." is never shown; ".." is hidden where
+// MostraPai says so; entries that are neither files nor directories are dropped.
 ListagemFiltrada FiltraListagem(const std::vector<EntradaListagem>& entradas,
                                 std::string_view dirAtual, std::string_view raizEmpresa,
                                 bool modoInterno);

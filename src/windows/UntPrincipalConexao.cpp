@@ -163,6 +163,12 @@ void TFrmPrincipal::PegaArquivos() {
         }
         converte();
     });
+    // Many servers never list "..": where the way up is allowed it is offered
+    // all the same, first as servers put it, or a customer who opened a
+    // subfolder could not get back.
+    const QString pai = QStringLiteral("..");
+    if (MostraPai(dirAtual, raizEmpresa, modoInterno) && !diretorios.contains(pai))
+        diretorios.prepend(pai);
     FtpDiretorio->addItems(diretorios);
     FtpArquivos->addItems(arquivos);
     ProcessaMensagens();

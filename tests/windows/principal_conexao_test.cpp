@@ -118,6 +118,9 @@ TEST(PrincipalConexao, RefusedChangeOfDirectoryLeavesListsAndLabel) {
     AbreDiretorio(f, "DOCS");
     ASSERT_FALSE(Caixas::Mostradas().empty());
     EXPECT_EQ(Caixas::Mostradas().back().titulo, "ZEV SISTEMAS - FTP");
+    // In Portuguese, then the server's own reply.
+    EXPECT_EQ(Caixas::Mostradas().back().texto,
+              "O servidor recusou a operação.\n550 CWD refused by the test server.");
     EXPECT_EQ(f.Rotulo(), "FTP:\\\\ACME");
     EXPECT_EQ(f.Diretorios(), QStringList{"DOCS"});
     EXPECT_TRUE(f.Conectado());
@@ -227,6 +230,7 @@ TEST(PrincipalConexao, ServerDyingDuringARefreshLeavesAWindowToReconnectFrom) {
     AbreDiretorio(f, "DOCS");
     ASSERT_FALSE(Caixas::Mostradas().empty());
     EXPECT_EQ(Caixas::Mostradas().back().titulo, "ZEV SISTEMAS");
+    EXPECT_EQ(Caixas::Mostradas().back().texto, "O servidor encerrou a conexão.");
     EXPECT_FALSE(f->PnlAguarde->isVisible());
     EXPECT_TRUE(f->BtnConectar->isEnabled());
     EXPECT_EQ(f.Rotulo(), "DESCONECTADO");
@@ -238,6 +242,58 @@ TEST(PrincipalConexao, ServerDyingDuringARefreshLeavesAWindowToReconnectFrom) {
     EXPECT_TRUE(f.Conectado());
     EXPECT_EQ(f.Rotulo(), "FTP:\\\\ACME");
 }
+
+// Servers that never list ".." (MLSD here, LIST of many servers) still give a
+// way up where one is allowed: first in the list, once. The company root of a
+// customer and the server root keep none.
+struct CasoPai {
+    const char* nome;
+    bool noMlsd;
+    bool listDots;
+    bool modoInterno;
+};
+
+void PrintTo(const CasoPai& c, std::ostream* os) {
+    *os << c.nome;
+}
+
+class CaminhoDeVolta : public ::testing::TestWithParam<CasoPai> {};
+
+TEST_P(CaminhoDeVolta, DotDotWhereverTheWayUpIsAllowed) {
+    OpcoesPrincipal o;
+    o.servidor.noMlsd = GetParam().noMlsd;
+    o.servidor.listDots = GetParam().listDots;
+    o.modoInterno = GetParam().modoInterno;
+    FixturePrincipal f(o);
+    ASSERT_TRUE(f.Conectado());
+    // Where the connection starts: the company root of a customer, the server
+    // root in full-rights mode. No way up from either.
+    const QString inicio = GetParam().modoInterno ? "FTP:\\\\" : "FTP:\\\\ACME";
+    EXPECT_EQ(f.Rotulo(), inicio);
+    EXPECT_FALSE(f.Diretorios().contains(".."));
+
+    // One folder down (a customer's subfolder, or a company folder seen with
+    // full rights): ".." first, once, and it leads back.
+    AbreDiretorio(f, GetParam().modoInterno ? "ACME" : "DOCS");
+    const QStringList abaixo = f.Diretorios();
+    ASSERT_FALSE(abaixo.isEmpty());
+    EXPECT_EQ(abaixo.first(), "..");
+    EXPECT_EQ(abaixo.count(".."), 1);
+    AbreDiretorio(f, "..");
+    EXPECT_EQ(f.Rotulo(), inicio);
+    EXPECT_FALSE(f.Diretorios().contains(".."));
+    EXPECT_TRUE(Caixas::Mostradas().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Servidores, CaminhoDeVolta,
+    ::testing::Values(CasoPai{"MlsdSemPaiCliente", false, false, false},
+                      CasoPai{"MlsdSemPaiModoInterno", false, false, true},
+                      CasoPai{"ListSemPontosCliente", true, false, false},
+                      CasoPai{"ListSemPontosModoInterno", true, false, true},
+                      CasoPai{"ListComPontosCliente", true, true, false},
+                      CasoPai{"ListComPontosModoInterno", true, true, true}),
+    [](const ::testing::TestParamInfo<CasoPai>& i) { return std::string(i.param.nome); });
 
 TEST(PrincipalConexao, Panel1DoubleClickShowsTheRawPath) {
     FixturePrincipal f;
