@@ -22,8 +22,13 @@ void ListaArquivos::setPasta(const QString& pasta) {
                                   QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
     QFileIconProvider icones;
     clear();
-    for (const QFileInfo& a : arquivos)
+    for (const QFileInfo& a : arquivos) {
+        // Regular files only: the system filter also lets through pipes,
+        // sockets and devices, which are no files to send or show.
+        if (!a.isFile())
+            continue;
         new QListWidgetItem(icones.icon(a), a.fileName(), this);
+    }
     pasta_ = QDir::toNativeSeparators(limpo);
 }
 
