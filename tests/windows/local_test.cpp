@@ -14,6 +14,12 @@
 #include <QFileInfo>
 #include <QListWidget>
 #include <QTest>
+#include <QWheelEvent>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -219,6 +225,63 @@ TEST_F(Local, TypedCharactersAreDroppedAndEnterMovesToTheDirectoryList) {
     }
     EXPECT_EQ(PastaMostrada(J()), antes);
     EXPECT_TRUE(Caixas::Mostradas().empty());
+}
+
+// Tab and Shift+Tab are focus navigation, not typed characters.
+TEST_F(Local, TabAndShiftTabLeaveTheSelector) {
+    for (Qt::KeyboardModifiers m : {Qt::KeyboardModifiers{}, Qt::KeyboardModifiers{Qt::ShiftModifier}}) {
+        FocaSeletor();
+        const bool volta = m.testFlag(Qt::ShiftModifier);
+        QTest::keyClick(J().ComboLetra, volta ? Qt::Key_Backtab : Qt::Key_Tab, m);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(J().ComboLetra->hasFocus()) << (volta ? "Shift+Tab" : "Tab");
+        EXPECT_EQ(J().ComboLetra->currentIndex(), 1);
+    }
+    EXPECT_TRUE(Caixas::Mostradas().empty());
+}
+
+// The wheel over the selector while another control holds the focus changes
+// nothing: a refused change could not go back to the entry the user saw.
+TEST_F(Local, TheWheelWithoutTheFocusLeavesTheSelector) {
+    J().Diretorios->setFocus(Qt::OtherFocusReason);
+    const QString antes = PastaMostrada(J());
+    for (int passo : {-120, 120}) {
+        const QPoint centro = J().ComboLetra->rect().center();
+        QWheelEvent roda(centro, J().ComboLetra->mapToGlobal(centro), QPoint(), QPoint(0, passo),
+                         Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(J().ComboLetra, &roda);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(J().ComboLetra->currentIndex(), 1) << passo;
+    }
+    EXPECT_EQ(PastaMostrada(J()), antes);
+    EXPECT_TRUE(Caixas::Mostradas().empty());
+}
+
+// The file list shows regular files (and links to them) only: no pipes,
+// sockets or folders.
+TEST(ListaArquivosLocal, OnlyRegularFilesAreListed) {
+    const fs::path pasta = fs::temp_directory_path() / ("zev-lista-" + std::to_string(::getpid()));
+    fs::remove_all(pasta);
+    fs::create_directories(pasta / "PASTA");
+    std::ofstream(pasta / "A.TXT") << "a";
+    fs::create_symlink(pasta / "A.TXT", pasta / "LIGA.TXT");
+    ASSERT_EQ(::mkfifo((pasta / "FILA").c_str(), 0600), 0);
+    const int soquete = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un endereco{};
+    endereco.sun_family = AF_UNIX;
+    const std::string caminho = (pasta / "SOQUETE").string();
+    ASSERT_LT(caminho.size(), sizeof endereco.sun_path);
+    std::copy(caminho.begin(), caminho.end(), endereco.sun_path);
+    ASSERT_EQ(::bind(soquete, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco), 0);
+
+    ListaArquivos lista;
+    lista.setPasta(Q(pasta));
+    QStringList nomes;
+    for (int i = 0; i < lista.count(); ++i)
+        nomes << lista.item(i)->text();
+    EXPECT_EQ(nomes, (QStringList{"A.TXT", "LIGA.TXT"}));
+    ::close(soquete);
+    fs::remove_all(pasta);
 }
 
 TEST_F(Local, AChosenEntryOpensAndOneThatCannotBeOpenedGoesBack) {
