@@ -18,6 +18,7 @@
 
 #include "FixturePrincipal.h"
 #include "FtpClient.h"
+#include "SessaoFtp.h"
 #include "TempDir.h"
 #include "Vsftpd.h"
 
@@ -266,7 +267,7 @@ int main(int argc, char** argv) {
         OpcoesPrincipal semAtivar;
         semAtivar.ativar = false;
         FixturePrincipal f(semAtivar);
-        auto& ajustes = f->ftp->Settings();
+        auto& ajustes = f->sessao->Ajustes();
         ajustes.host = s.host;
         ajustes.port = s.porta;
         ajustes.user = s.usuario;

@@ -9,11 +9,11 @@
 #include "SessaoFtp.h"
 
 #include <QCloseEvent>
-#include <QWindow>
 #include <QLabel>
 #include <QListWidget>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 

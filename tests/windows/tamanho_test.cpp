@@ -526,7 +526,7 @@ TEST(TamanhoJanela, AConnectionLostDuringSizeIsReportedAndThePanelStaysHidden) {
     ASSERT_EQ(Caixas::Mostradas().size(), 1u);
     EXPECT_EQ(Caixas::Mostradas()[0].titulo, "ZEV SISTEMAS - FTP");
     EXPECT_EQ(Caixas::Mostradas()[0].icone, IconeCaixa::Erro);
-    EXPECT_FALSE(Caixas::Mostradas()[0].texto.isEmpty());
+    EXPECT_EQ(Caixas::Mostradas()[0].texto, "O servidor encerrou a conexão.");
     EXPECT_FALSE(f->PnlArquivo->isVisible());
     // The fields already hold the new name, date and time, hidden.
     EXPECT_EQ(f->EdtNome->text(), "NOTAS.CSV");
