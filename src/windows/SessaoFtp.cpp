@@ -10,7 +10,10 @@ namespace zev {
 SessaoFtp::SessaoFtp(QObject* parent)
     : QObject(parent), cliente_(std::make_unique<ftp::FtpClient>()),
       executor_(std::make_unique<ExecutorFtp>(*cliente_)) {
-    connect(executor_.get(), &ExecutorFtp::trabalho, this, &SessaoFtp::trabalho);
+    // Passed on from the worker thread as it comes: the window's own
+    // connection carries the counts over to its thread.
+    connect(executor_.get(), &ExecutorFtp::trabalho, this, &SessaoFtp::trabalho,
+            Qt::DirectConnection);
 }
 
 SessaoFtp::~SessaoFtp() {
