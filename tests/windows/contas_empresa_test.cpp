@@ -10,6 +10,7 @@
 #include "FtpError.h"
 #include "ListaArquivos.h"
 #include "ListaDiretorios.h"
+#include "SessaoFtp.h"
 #include "UntAtualiza.h"
 #include "UntBaixar.h"
 
@@ -155,7 +156,7 @@ TEST(ContasEmpresa, AnotherCompanysAccountCannotReachTheFirstCompanysFiles) {
     // outside what the server shows it.
     ftp::FtpClient cliente;
     cliente.Settings().host = "127.0.0.1";
-    cliente.Settings().port = f->ftp->Settings().port;
+    cliente.Settings().port = f->sessao->Ajustes().port;
     cliente.Settings().user = test::Vsftpd::CompanyUser("OUTRA");
     cliente.Settings().password = test::Vsftpd::PasswordOf(cliente.Settings().user);
     cliente.Connect();
