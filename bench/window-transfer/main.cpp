@@ -18,9 +18,9 @@
 //   QT_QPA_PLATFORM=offscreen window-transfer [--mib N] [--runs N]
 
 #include "Caixas.h"
-#include "SessaoFtp.h"
 #include "FtpClient.h"
 #include "Plataforma.h"
+#include "SessaoFtp.h"
 #include "UntAtualiza.h"
 #include "UntBaixar.h"
 
@@ -275,17 +275,20 @@ Medida SoMotorEnvio(std::uint16_t porta, const fs::path& local, const fs::path& 
 
 Medida PelaJanelaEnvio(std::uint16_t porta, const fs::path& local, const fs::path& raiz,
                        const zev::Plataforma& plataforma) {
-    zev::ftp::FtpClient c;
-    Configura(c, porta);
-    zev::ExecutorFtp executor(c);
-    executor.Executa([](zev::ftp::FtpClient& cl) { cl.Connect(); });
+    zev::SessaoFtp sessao;
+    auto& s = sessao.Ajustes();
+    s.host = "127.0.0.1";
+    s.port = porta;
+    s.user = kUsuario;
+    s.password = kSenha;
+    sessao.Executa([](zev::ftp::FtpClient& cl) { cl.Connect(); });
 
-    zev::TFrmAtualiza janela(nullptr, {&c, &executor, const_cast<zev::Plataforma*>(&plataforma)});
+    zev::TFrmAtualiza janela(nullptr, {&sessao, &plataforma});
     // The main window's routing of the work events, tag 1 to this window.
     QObject::connect(
-        &executor, &zev::ExecutorFtp::trabalho, &janela,
+        &sessao, &zev::SessaoFtp::trabalho, &janela,
         [&](int, qint64 contagem) {
-            if (c.Tag == 1)
+            if (sessao.Tag == 1)
                 janela.RecebeTrabalho(contagem);
         },
         Qt::QueuedConnection);
@@ -312,8 +315,7 @@ Medida PelaJanelaEnvio(std::uint16_t porta, const fs::path& local, const fs::pat
     m.uiDespertares = Despertares() - despertares0;
     if (!janela.Enviado())
         throw std::runtime_error("the upload window did not finish");
-    executor.Executa([](zev::ftp::FtpClient& cl) { cl.Disconnect(); });
-    executor.Encerra();
+    sessao.Executa([](zev::ftp::FtpClient& cl) { cl.Disconnect(); });
     fs::remove(raiz / kEnviado);
     return m;
 }

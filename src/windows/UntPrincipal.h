@@ -175,8 +175,8 @@ public:
     void Protege(const std::function<void()>& tratador);
     // The window's boxes and message processing. Each raises JanelaFechada when
     // the window closed before or while it waited, so no box outlives it.
-    void Erro(const QString& texto);           // MsgErro
-    void ErroFtp(const std::exception& erro);  // the default error report, in Portuguese
+    void Erro(const QString& texto);          // MsgErro
+    void ErroFtp(const std::exception& erro); // the default error report, in Portuguese
     bool Pergunta(const QString& titulo, const QString& texto, bool padraoNao);
     QString Entrada(const QString& titulo, const QString& rotulo);
     std::optional<QString> SalvarArquivo(const QString& nomeInicial);
@@ -206,7 +206,7 @@ private:
 
     AmbientePrincipal ambiente_;
     bool FEncerrado = false;
-    bool fechada_ = false;   // closed since it was last shown
+    bool fechada_ = false;     // closed since it was last shown
     bool posicionada_ = false; // outer size and place set on the first show
 };
 

@@ -144,8 +144,8 @@ void TFrmPrincipal::BtnBaixarClick() {
     }
 
     {
-        auto janela = std::make_unique<TFrmBaixar>(
-            this, ServicosTransferencia{sessao, ambiente_.plataforma});
+        auto janela =
+            std::make_unique<TFrmBaixar>(this, ServicosTransferencia{sessao, ambiente_.plataforma});
         QPointer<TFrmBaixar> viva(janela.get());
         FrmBaixar = janela.get();
         janela->FNomeRemoto = nomeRemoto;

@@ -3,8 +3,8 @@
 #include "AjudaDialogo.h"
 #include "BotaoComando.h"
 #include "EmpresaArquivo.h"
-#include "SessaoFtp.h"
 #include "SenhaHash.h"
+#include "SessaoFtp.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

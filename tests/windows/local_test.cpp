@@ -229,7 +229,8 @@ TEST_F(Local, TypedCharactersAreDroppedAndEnterMovesToTheDirectoryList) {
 
 // Tab and Shift+Tab are focus navigation, not typed characters.
 TEST_F(Local, TabAndShiftTabLeaveTheSelector) {
-    for (Qt::KeyboardModifiers m : {Qt::KeyboardModifiers{}, Qt::KeyboardModifiers{Qt::ShiftModifier}}) {
+    for (Qt::KeyboardModifiers m :
+         {Qt::KeyboardModifiers{}, Qt::KeyboardModifiers{Qt::ShiftModifier}}) {
         FocaSeletor();
         const bool volta = m.testFlag(Qt::ShiftModifier);
         QTest::keyClick(J().ComboLetra, volta ? Qt::Key_Backtab : Qt::Key_Tab, m);

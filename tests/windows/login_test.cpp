@@ -7,12 +7,12 @@
 #include "UntLogin.h"
 
 #include <QCloseEvent>
-#include <QWindow>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 
 #include "BotaoComando.h"
 #include "Caixas.h"
-#include "SessaoFtp.h"
 #include "FixturePrincipal.h"
 #include "FtpClient.h"
+#include "SessaoFtp.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -285,15 +285,16 @@ TEST_P(CaminhoDeVolta, DotDotWhereverTheWayUpIsAllowed) {
     EXPECT_TRUE(Caixas::Mostradas().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Servidores, CaminhoDeVolta,
-    ::testing::Values(CasoPai{"MlsdSemPaiCliente", false, false, false},
-                      CasoPai{"MlsdSemPaiModoInterno", false, false, true},
-                      CasoPai{"ListSemPontosCliente", true, false, false},
-                      CasoPai{"ListSemPontosModoInterno", true, false, true},
-                      CasoPai{"ListComPontosCliente", true, true, false},
-                      CasoPai{"ListComPontosModoInterno", true, true, true}),
-    [](const ::testing::TestParamInfo<CasoPai>& i) { return std::string(i.param.nome); });
+INSTANTIATE_TEST_SUITE_P(Servidores, CaminhoDeVolta,
+                         ::testing::Values(CasoPai{"MlsdSemPaiCliente", false, false, false},
+                                           CasoPai{"MlsdSemPaiModoInterno", false, false, true},
+                                           CasoPai{"ListSemPontosCliente", true, false, false},
+                                           CasoPai{"ListSemPontosModoInterno", true, false, true},
+                                           CasoPai{"ListComPontosCliente", true, true, false},
+                                           CasoPai{"ListComPontosModoInterno", true, true, true}),
+                         [](const ::testing::TestParamInfo<CasoPai>& i) {
+                             return std::string(i.param.nome);
+                         });
 
 TEST(PrincipalConexao, Panel1DoubleClickShowsTheRawPath) {
     FixturePrincipal f;

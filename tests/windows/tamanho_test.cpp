@@ -4,10 +4,10 @@
 
 #include "BotaoComando.h"
 #include "Caixas.h"
-#include "SessaoFtp.h"
 #include "FixturePrincipal.h"
 #include "ListaArquivos.h"
 #include "ListaDiretorios.h"
+#include "SessaoFtp.h"
 
 #include <QAction>
 #include <QApplication>

@@ -4,11 +4,11 @@
 
 #include "AjudaDialogo.h"
 #include "Caixas.h"
-#include "SessaoFtp.h"
 #include "FixturePrincipal.h"
 #include "FtpClient.h"
 #include "ListaArquivos.h"
 #include "ListaDiretorios.h"
+#include "SessaoFtp.h"
 #include "UntAtualiza.h"
 #include "UntBaixar.h"
 
