@@ -174,6 +174,7 @@ struct FtpClient::Impl {
     std::unique_ptr<Channel> OpenPassive();
     std::unique_ptr<Channel> StartTransfer(const std::string& command);
     void FinishTransfer(Channel& data);
+    void FinishUpload(Channel& data);
     void Recover(Channel& data, const FtpError& failure);
     std::vector<ListEntry> FetchListing(const std::string& command, bool machine);
 };
@@ -385,6 +386,15 @@ void FtpClient::Impl::FinishTransfer(Channel& data) {
     Expect(ReadReply(), {226, 250});
 }
 
+// Our end of the stream is already sent; the server replies once it has read it. Closing
+// before that could reset the connection (a TLS peer may have sent bytes we never read) and
+// make the server drop the tail it has not read yet.
+void FtpClient::Impl::FinishUpload(Channel& data) {
+    const Reply reply = ReadReply();
+    data.Close();
+    Expect(reply, {226, 250});
+}
+
 // After a broken data connection the server still owes its final reply; reading
 // it keeps the control stream in step. A server that stays silent loses the session.
 void FtpClient::Impl::Recover(Channel& data, const FtpError& failure) {
@@ -515,7 +525,7 @@ void FtpClient::Put(const std::string& localPath, const std::string& remoteName,
             d.Recover(*data, e);
             throw;
         }
-        d.FinishTransfer(*data);
+        d.FinishUpload(*data);
         d.confirmedBytes = meter.Count();
         meter.Finish();
     });
