@@ -43,8 +43,8 @@
 #include <vector>
 
 namespace fs = std::filesystem;
-using zev::teste::FixturePrincipal;
-using zev::teste::OpcoesPrincipal;
+using zev::test::FixturePrincipal;
+using zev::test::OpcoesPrincipal;
 
 namespace {
 

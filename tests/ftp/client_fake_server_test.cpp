@@ -1,9 +1,9 @@
 // The client against a scripted server: replies and failures that real servers
 // do not produce on demand.
 
+#include "FakeFtpServer.h"
 #include "FtpClient.h"
 #include "TestServers.h"
-#include "fake_ftp_server.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // system's getaddrinfo is stood in for here: one reserved name blocks until the
 // test lets it go; every other name goes to the real one.
 
+#include "FakeFtpServer.h"
 #include "FtpClient.h"
-#include "fake_ftp_server.h"
 
 #include <gtest/gtest.h>
 

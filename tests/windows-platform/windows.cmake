@@ -21,7 +21,7 @@ zev_test_dir(zev_windows_platform_tests windows-platform zev_platform zev_common
 # test, which stands in for the C library's getaddrinfo.
 if(TARGET zev_ftp_tests)
   get_target_property(zev_ftp_test_sources zev_ftp_tests SOURCES)
-  list(FILTER zev_ftp_test_sources EXCLUDE REGEX "/(fake_ftp_server|client_fake_server_test|servers_test|host_lookup_test)\\.cpp$")
+  list(FILTER zev_ftp_test_sources EXCLUDE REGEX "/(FakeFtpServer|client_fake_server_test|servers_test|host_lookup_test)\\.cpp$")
   set_property(TARGET zev_ftp_tests PROPERTY SOURCES ${zev_ftp_test_sources})
 endif()
 

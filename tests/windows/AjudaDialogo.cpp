@@ -16,7 +16,7 @@
 
 #include <vector>
 
-namespace zev::teste {
+namespace zev::test {
 
 namespace {
 
@@ -141,4 +141,4 @@ void InstalaGuarda() {
     guarda->start();
 }
 
-} // namespace zev::teste
+} // namespace zev::test

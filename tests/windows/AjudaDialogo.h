@@ -11,7 +11,7 @@
 #include <functional>
 #include <memory>
 
-namespace zev::teste {
+namespace zev::test {
 
 struct Agenda {
     bool executada = false; // the action ran on a dialog
@@ -51,4 +51,4 @@ void CancelaAgendas();
 // and fails the running test, so that a forgotten dialog never hangs the run.
 void InstalaGuarda();
 
-} // namespace zev::teste
+} // namespace zev::test

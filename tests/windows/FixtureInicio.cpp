@@ -8,7 +8,7 @@
 #include <fstream>
 #include <iterator>
 
-namespace zev::teste {
+namespace zev::test {
 
 FixtureInicio::FixtureInicio() {
     Caixas::Limpa();
@@ -58,4 +58,4 @@ std::vector<QString> FixtureInicio::TextosMostrados() const {
     return r;
 }
 
-} // namespace zev::teste
+} // namespace zev::test

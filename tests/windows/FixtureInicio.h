@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-namespace zev::teste {
+namespace zev::test {
 
 class FixtureInicio : public ::testing::Test {
 protected:
@@ -38,4 +38,4 @@ protected:
     std::unique_ptr<TFrmPrincipal> janela;
 };
 
-} // namespace zev::teste
+} // namespace zev::test

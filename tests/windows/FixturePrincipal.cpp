@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-namespace zev::teste {
+namespace zev::test {
 
 FixturePrincipal::FixturePrincipal(OpcoesPrincipal opcoes) : opcoes_(std::move(opcoes)) {
     // The server tree: the company's folder with files and a subfolder, another
@@ -189,4 +189,4 @@ void FixturePrincipal::Fecha() {
     QCoreApplication::processEvents();
 }
 
-} // namespace zev::teste
+} // namespace zev::test

@@ -28,7 +28,7 @@ inline void PrintTo(const QString& s, std::ostream* os) {
     *os << '"' << s.toStdString() << '"';
 }
 
-namespace zev::teste {
+namespace zev::test {
 
 struct OpcoesPrincipal {
     // Full-rights mode: the firm's own company entry with the internal password
@@ -116,4 +116,4 @@ private:
 // Writes a file, making its folders first.
 void EscreveArquivo(const std::filesystem::path& p, const std::string& texto);
 
-} // namespace zev::teste
+} // namespace zev::test

@@ -23,7 +23,7 @@
 #include <cstring>
 #include <fstream>
 
-namespace zev::teste {
+namespace zev::test {
 namespace {
 
 // Real boxes for one test; the test answers them itself.
@@ -365,4 +365,4 @@ TEST_F(Config, MissingOrBadKeyIsNamedAndNoValueIsShown) {
 }
 
 } // namespace
-} // namespace zev::teste
+} // namespace zev::test

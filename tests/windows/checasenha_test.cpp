@@ -16,7 +16,7 @@
 
 #include <gtest/gtest.h>
 
-namespace zev::teste {
+namespace zev::test {
 namespace {
 
 class ChecaSenha : public FixtureInicio {
@@ -175,4 +175,4 @@ TEST_F(ChecaSenha, AQueuedCloseRequestCancelsToo) {
 }
 
 } // namespace
-} // namespace zev::teste
+} // namespace zev::test

@@ -17,7 +17,7 @@
 #include <filesystem>
 #include <fstream>
 
-namespace zev::teste {
+namespace zev::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -425,4 +425,4 @@ TEST_F(Comandos, InactiveButtonsEndTheirClickSilently) {
 }
 
 } // namespace
-} // namespace zev::teste
+} // namespace zev::test

@@ -25,7 +25,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace zev::teste {
+namespace zev::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -226,4 +226,4 @@ TEST(ContasEmpresa, HomeInTheCompanyFolderIsTheCompanyRoot) {
 }
 
 } // namespace
-} // namespace zev::teste
+} // namespace zev::test

@@ -20,7 +20,7 @@
 #include <filesystem>
 #include <functional>
 
-namespace zev::teste {
+namespace zev::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -213,4 +213,4 @@ TEST(FecharPrincipal, AQueuedCloseRequestClosesAndDisconnects) {
 }
 
 } // namespace
-} // namespace zev::teste
+} // namespace zev::test

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-namespace zev::teste {
+namespace zev::test {
 namespace {
 
 TEST(InicioAtivacao, OnlyTheFirstActivationConnects) {
@@ -35,4 +35,4 @@ TEST(InicioAtivacao, OnlyTheFirstActivationConnects) {
 }
 
 } // namespace
-} // namespace zev::teste
+} // namespace zev::test

@@ -17,7 +17,7 @@
 #include <fstream>
 #include <optional>
 
-namespace zev::teste {
+namespace zev::test {
 namespace {
 
 using Inicio = FixtureInicio;
@@ -285,4 +285,4 @@ TEST_F(Inicio, CustomerLoginOnTheFirstProfile) {
 }
 
 } // namespace
-} // namespace zev::teste
+} // namespace zev::test

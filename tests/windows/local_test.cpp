@@ -26,7 +26,7 @@
 #include <filesystem>
 #include <fstream>
 
-namespace zev::teste {
+namespace zev::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -410,4 +410,4 @@ TEST_F(Local, SeveralFilesCanBeSelected) {
 }
 
 } // namespace
-} // namespace zev::teste
+} // namespace zev::test

@@ -16,7 +16,7 @@
 
 #include <gtest/gtest.h>
 
-namespace zev::teste {
+namespace zev::test {
 namespace {
 
 class Login : public FixtureInicio {
@@ -237,4 +237,4 @@ TEST_F(Login, CloseRequestsAreRefused) {
 }
 
 } // namespace
-} // namespace zev::teste
+} // namespace zev::test

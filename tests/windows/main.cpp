@@ -15,7 +15,7 @@ namespace {
 // A schedule left over by one test must not act on the next test's dialogs.
 class LimpaAgendas : public ::testing::EmptyTestEventListener {
     void OnTestEnd(const ::testing::TestInfo&) override {
-        zev::teste::CancelaAgendas();
+        zev::test::CancelaAgendas();
         zev::Caixas::Limpa();
     }
 };
@@ -29,6 +29,6 @@ int main(int argc, char** argv) {
     zev::Caixas::ModoTeste(true);
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new LimpaAgendas);
-    zev::teste::InstalaGuarda();
+    zev::test::InstalaGuarda();
     return RUN_ALL_TESTS();
 }

@@ -20,7 +20,7 @@
 #include <filesystem>
 #include <fstream>
 
-namespace zev::teste {
+namespace zev::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -341,4 +341,4 @@ TEST(PrincipalConexao, ClosingDuringACallDoesNotHang) {
 }
 
 } // namespace
-} // namespace zev::teste
+} // namespace zev::test

@@ -16,7 +16,7 @@
 
 #include <functional>
 
-namespace zev::teste {
+namespace zev::test {
 namespace {
 
 constexpr unsigned kPreto = 0x000000;
@@ -223,4 +223,4 @@ TEST(EstadoPrincipal, OuterSizeIncludesTheFrame) {
 }
 
 } // namespace
-} // namespace zev::teste
+} // namespace zev::test

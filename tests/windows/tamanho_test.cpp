@@ -30,7 +30,7 @@
 #include <string>
 #include <utime.h>
 
-namespace zev::teste {
+namespace zev::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -535,4 +535,4 @@ TEST(TamanhoJanela, AConnectionLostDuringSizeIsReportedAndThePanelStaysHidden) {
 }
 
 } // namespace
-} // namespace zev::teste
+} // namespace zev::test

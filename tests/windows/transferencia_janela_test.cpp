@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-namespace zev::teste {
+namespace zev::test {
 namespace {
 
 class RelogioFixo : public RelogioLocal {
@@ -273,4 +273,4 @@ TEST(JanelaTransferencia, EscPressionaSairSoComSairHabilitado) {
 }
 
 } // namespace
-} // namespace zev::teste
+} // namespace zev::test

@@ -34,7 +34,7 @@
 #include <utility>
 #include <vector>
 
-namespace zev::teste {
+namespace zev::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -1068,4 +1068,4 @@ TEST_F(Transferencia, EventoDeTrabalhoVaiParaAJanelaDoTag) {
 }
 
 } // namespace
-} // namespace zev::teste
+} // namespace zev::test

@@ -1,4 +1,4 @@
-#include "fake_ftp_server.h"
+#include "FakeFtpServer.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
