@@ -12,6 +12,7 @@
 #include "MensagensFtp.h"
 #include "RotuloClicavel.h"
 #include "SessaoFtp.h"
+#include "TextoQt.h"
 #include "Unitfunc.h"
 
 #include <QAction>
@@ -364,7 +365,7 @@ bool TFrmPrincipal::event(QEvent* e) {
 // --- busy overlay and buttons ---------------------------------------------------------
 
 void TFrmPrincipal::LigaAguarde(const QString& texto) {
-    LblAguarde->setText(Vazio(texto.toStdString()) ? kAguarde : texto);
+    LblAguarde->setText(EmBranco(texto) ? kAguarde : texto);
     PnlAguarde->show();
     PnlAguarde->raise();
     for (QWidget* w : std::initializer_list<QWidget*>{

@@ -7,6 +7,7 @@
 #include "FtpClient.h"
 #include "Funcoes.h"
 #include "RegrasListagem.h"
+#include "TextoQt.h"
 #include "Unitfunc.h"
 
 #include <QListWidget>
@@ -15,11 +16,6 @@ namespace zev {
 
 namespace {
 
-// A name as it is sent to the server: upper case, without outer spaces.
-QString NomeFtp(const QString& texto) {
-    return QString::fromStdString(Apara(MaiusculasAscii(texto.toStdString())));
-}
-
 // A remote list is the target of a command only while it holds the focus and
 // has a selected entry.
 bool Alvo(const QListWidget* lista) {
@@ -27,11 +23,7 @@ bool Alvo(const QListWidget* lista) {
 }
 
 QString NomeSelecionado(const QListWidget* lista) {
-    return NomeFtp(lista->selectedItems().first()->text());
-}
-
-bool EmBranco(const QString& texto) {
-    return Vazio(texto.toStdString());
+    return MaiusculoAparado(lista->selectedItems().first()->text());
 }
 
 // A line break or NUL in a name would end the command early on the control
@@ -103,7 +95,7 @@ void TFrmPrincipal::BtnRenomearClick() {
         Erro(QStringLiteral("Nome inválido."));
         return;
     }
-    const QString nomeNovo = NomeFtp(resposta);
+    const QString nomeNovo = MaiusculoAparado(resposta);
     if (EmBranco(nomeNovo))
         return;
 
@@ -139,7 +131,7 @@ void TFrmPrincipal::BtnCriaDirClick() {
         Erro(QStringLiteral("Nome inválido."));
         return;
     }
-    const QString nome = NomeFtp(resposta);
+    const QString nome = MaiusculoAparado(resposta);
     if (EmBranco(nome))
         return;
 

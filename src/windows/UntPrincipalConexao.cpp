@@ -9,6 +9,7 @@
 #include "MensagensFtp.h"
 #include "RegrasListagem.h"
 #include "SessaoFtp.h"
+#include "TextoQt.h"
 #include "Unitfunc.h"
 
 #include <QCoreApplication>
@@ -206,7 +207,7 @@ void TFrmPrincipal::FtpDiretorioDblClick() {
     QListWidgetItem* item = FtpDiretorio->currentItem();
     if (!item || !item->isSelected())
         return;
-    const std::string nome = Apara(MaiusculasAscii(item->text().toStdString()));
+    const std::string nome = MaiusculoAparado(item->text()).toStdString();
     if (!Vazio(nome)) {
         try {
             if (nome == "..")

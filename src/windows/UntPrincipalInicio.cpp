@@ -10,6 +10,7 @@
 #include "Plataforma.h"
 #include "RegrasAcesso.h"
 #include "SessaoFtp.h"
+#include "TextoQt.h"
 #include "Unitfunc.h"
 #include "UntChecaSenha.h"
 #include "UntLogin.h"
@@ -79,7 +80,7 @@ void TFrmPrincipal::FormCreate() {
     }
 
     // 5. Company code: from the company file, or asked once and remembered.
-    if (Vazio(FEmpresa.toStdString())) {
+    if (EmBranco(FEmpresa)) {
         const EmpresaArquivo arquivo(FUnidade.toStdString());
         // A file that cannot be read counts as one without a code; a code that
         // is not exactly one folder name, as no file: the dialog asks again.
@@ -99,7 +100,7 @@ void TFrmPrincipal::FormCreate() {
                 dialogo->exec();
                 FEmpresa = dialogo->Empresa();
             }
-            if (Vazio(FEmpresa.toStdString())) {
+            if (EmBranco(FEmpresa)) {
                 Termina();
                 return;
             }

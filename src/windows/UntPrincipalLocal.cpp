@@ -6,6 +6,7 @@
 #include "ListaArquivos.h"
 #include "ListaDiretorios.h"
 #include "RegrasListagem.h"
+#include "TextoQt.h"
 #include "Unitfunc.h"
 
 #include <QComboBox>
@@ -141,13 +142,12 @@ void TFrmPrincipal::ComboLetraChange() {
                                                           : QString());
         } else {
 #ifdef Q_OS_WIN
-            const std::string texto =
-                Apara(MaiusculasAscii(ComboLetra->currentText().toStdString()));
+            const QString texto = MaiusculoAparado(ComboLetra->currentText());
 #else
             // Paths here tell letter case apart: the entry is used as written.
-            const std::string texto = Apara(ComboLetra->currentText().toStdString());
+            const QString texto = Aparado(ComboLetra->currentText());
 #endif
-            Diretorios->setDiretorio(QString::fromStdString(texto));
+            Diretorios->setDiretorio(texto);
         }
         Arquivos->setPasta(Diretorios->Diretorio());
     } catch (const std::exception&) {

@@ -10,6 +10,7 @@
 #include "Plataforma.h"
 #include "RegrasListagem.h"
 #include "SessaoFtp.h"
+#include "TextoQt.h"
 #include "Unitfunc.h"
 
 #include <QAction>
@@ -30,11 +31,6 @@ QString Texto(const std::string& utf8) {
     return QString::fromStdString(utf8);
 }
 
-// A name as the lists show it: upper case, without outer spaces.
-QString Aparado(const QString& texto) {
-    return Texto(Apara(MaiusculasAscii(texto.toStdString())));
-}
-
 } // namespace
 
 void TFrmPrincipal::BtnTamanhoClick() {
@@ -53,7 +49,7 @@ void TFrmPrincipal::BtnTamanhoClick() {
         const QString nome = selecionados.first()->text();
 
         EdtNome->setText(nome);
-        if (Vazio(nome.toStdString()))
+        if (EmBranco(nome))
             return;
 
         // The entry's stamp is read from the client's listing on the FTP
@@ -71,7 +67,7 @@ void TFrmPrincipal::BtnTamanhoClick() {
             Ftp([&](ftp::FtpClient& c) {
                 for (const auto& entrada : c.DirectoryListing()) {
                     if (entrada.Type == ftp::ItemType::File &&
-                        Aparado(Texto(entrada.FileName)) == nome) {
+                        MaiusculoAparado(Texto(entrada.FileName)) == nome) {
                         carimbo = CarimboRemoto(entrada.ModifiedDate);
                         break;
                     }
@@ -108,12 +104,12 @@ void TFrmPrincipal::BtnTamanhoClick() {
         EdtData->setText(Texto(carimbo.data));
         EdtHora->setText(Texto(carimbo.hora));
         EdtTamanho->setText(Texto(QtdeBytes(static_cast<double>(carimbo.tamanho))));
-        EdtNome->setText(Aparado(Arquivos->currentItem()->text()));
+        EdtNome->setText(MaiusculoAparado(Arquivos->currentItem()->text()));
 
         PnlArquivo->show();
         PnlArquivo->raise();
         BtnOkTamanho->setProperty("Tag", kOrigemLocal);
-        DirArquivo->setText(Aparado(Arquivos->Pasta()));
+        DirArquivo->setText(MaiusculoAparado(Arquivos->Pasta()));
         BtnOkTamanho->setFocus();
     }
 }

@@ -12,6 +12,7 @@
 #include "NomesTransferencia.h"
 #include "RegrasListagem.h"
 #include "SessaoFtp.h"
+#include "TextoQt.h"
 #include "Unitfunc.h"
 #include "UntAtualiza.h"
 #include "UntBaixar.h"
@@ -29,10 +30,6 @@
 namespace zev {
 
 namespace {
-
-QString MaiusculoAparado(const QString& texto) {
-    return QString::fromStdString(Apara(MaiusculasAscii(texto.toStdString())));
-}
 
 // The name offered to the save dialog. A remote name holding a separator would
 // otherwise steer the dialog to another folder: only its last part is offered.
@@ -69,12 +66,12 @@ void RelePastaLocal(ListaArquivos& lista) {
 void TFrmPrincipal::BtnEnviarClick() {
     if (BtnEnviar->Tag == 1)
         return;
-    if (Vazio(Diretorios->Diretorio().toStdString())) {
+    if (EmBranco(Diretorios->Diretorio())) {
         Erro(QStringLiteral("Informe o arquivo a ser enviado"));
         return;
     }
     const QString caminho = Arquivos->CaminhoSelecionado();
-    if (Vazio(caminho.toStdString())) {
+    if (EmBranco(caminho)) {
         Erro(QStringLiteral("Informe o arquivo a ser enviado"));
         return;
     }
@@ -117,7 +114,7 @@ void TFrmPrincipal::BtnBaixarClick() {
     ProcessaMensagens();
     const std::optional<QString> escolhido = SalvarArquivo(NomeParaSalvar(nomeRemoto));
     ProcessaMensagens();
-    if (!escolhido || Vazio(escolhido->toStdString()))
+    if (!escolhido || EmBranco(*escolhido))
         return;
     const QString caminho = *escolhido;
     if (!Pergunta(QStringLiteral("DOWNLOAD DE ARQUIVO"),
