@@ -176,7 +176,9 @@ struct FtpClient::Impl {
     void FinishTransfer(Channel& data);
     void FinishUpload(Channel& data);
     void Recover(Channel& data, const FtpError& failure);
-    std::vector<ListEntry> FetchListing(const std::string& command, bool machine);
+    std::vector<ListEntry> FetchListing(const std::string& command, bool machine,
+                                        const ListingPiece& onPiece);
+    void HandOn(std::vector<ListEntry>& entries, std::size_t from, const ListingPiece& onPiece);
 };
 
 void FtpClient::Impl::Login() {
@@ -420,10 +422,22 @@ void FtpClient::Impl::Recover(Channel& data, const FtpError& failure) {
     }
 }
 
+// The entries from `from` on get their names in UTF-8 and go to `onPiece`.
+void FtpClient::Impl::HandOn(std::vector<ListEntry>& entries, std::size_t from,
+                             const ListingPiece& onPiece) {
+    if (!names.Utf8()) {
+        for (std::size_t i = from; i < entries.size(); ++i)
+            entries[i].FileName = names.FromWire(entries[i].FileName);
+    }
+    if (onPiece && entries.size() > from)
+        onPiece(entries.data() + from, entries.size() - from);
+}
+
 // Listings are parsed while they arrive, straight from the receive block: a long
 // listing costs the time the server takes to produce it and little more. Only a
 // line cut between two reads is copied aside.
-std::vector<ListEntry> FtpClient::Impl::FetchListing(const std::string& command, bool machine) {
+std::vector<ListEntry> FtpClient::Impl::FetchListing(const std::string& command, bool machine,
+                                                     const ListingPiece& onPiece) {
     auto data = StartTransfer(command);
     const DateTime now = CurrentUtc();
     std::vector<ListEntry> entries;
@@ -440,6 +454,7 @@ std::vector<ListEntry> FtpClient::Impl::FetchListing(const std::string& command,
                 throw FtpError(Kind::Protocol, "listing larger than " +
                                                    std::to_string(kMaxListingBytes) + " bytes");
             std::string_view piece(block.data(), n);
+            const std::size_t before = entries.size();
             if (!partial.empty()) {
                 const auto lineEnd = piece.find('\n');
                 if (lineEnd == std::string_view::npos) {
@@ -460,36 +475,47 @@ std::vector<ListEntry> FtpClient::Impl::FetchListing(const std::string& command,
             AppendListing(piece.substr(0, whole), machine, now, entries);
             CheckListingLine(piece.size() - whole);
             partial.assign(piece.substr(whole));
+            HandOn(entries, before, onPiece);
         }
     } catch (const FtpError& e) {
         Recover(*data, e);
         throw;
     }
     FinishTransfer(*data);
+    const std::size_t before = entries.size();
     AppendListing(partial, machine, now, entries);
+    HandOn(entries, before, onPiece);
     return entries;
 }
 
 void FtpClient::List() {
+    List(ListingPiece{});
+}
+
+void FtpClient::List(const ListingPiece& onPiece) {
     Impl& d = *impl_;
     d.Run([&] {
         std::vector<ListEntry> entries;
         bool mlsd = d.mlsd;
+        std::size_t handedOn = 0;
+        auto counted = [&](const ListEntry* first, std::size_t count) {
+            handedOn += count;
+            if (onPiece)
+                onPiece(first, count);
+        };
         if (mlsd) {
             try {
-                entries = d.FetchListing("MLSD", true);
+                entries = d.FetchListing("MLSD", true, counted);
             } catch (const FtpError& e) {
-                if (e.kind() != Kind::Reply || !OneOf(e.code(), {500, 502, 504}))
+                // Only a server that refused MLSD before sending anything gets a LIST
+                // instead: the caller must not see entries twice.
+                if (e.kind() != Kind::Reply || !OneOf(e.code(), {500, 502, 504}) || handedOn > 0)
                     throw;
                 mlsd = false;
             }
         }
         if (!mlsd)
-            entries = d.FetchListing("LIST", false);
-        if (!d.names.Utf8()) {
-            for (auto& entry : entries)
-                entry.FileName = d.names.FromWire(entry.FileName);
-        }
+            entries = d.FetchListing("LIST", false, counted);
         d.listing = std::move(entries);
     });
 }

@@ -3,6 +3,7 @@
 #include "UntPrincipal.h"
 
 #include "BotaoComando.h"
+#include "ChegadaListagem.h"
 #include "EmpresaArquivo.h"
 #include "FtpClient.h"
 #include "Funcoes.h"
@@ -16,24 +17,15 @@
 #include <QFrame>
 #include <QLabel>
 #include <QListWidget>
-#include <QStringList>
+#include <QPointer>
+#include <QTimer>
 
 namespace zev {
 
 namespace {
 const QString kDesconectado = QStringLiteral("DESCONECTADO");
-
-TipoEntrada TipoDe(ftp::ItemType t) {
-    switch (t) {
-    case ftp::ItemType::File:
-        return TipoEntrada::Arquivo;
-    case ftp::ItemType::Directory:
-        return TipoEntrada::Diretorio;
-    default:
-        return TipoEntrada::Outro;
-    }
-}
-
+// How often the lists take the part of a listing that has arrived.
+constexpr int kIntervaloListagemMs = 50;
 } // namespace
 
 void TFrmPrincipal::Ftp(const std::function<void(ftp::FtpClient&)>& chamada) {
@@ -134,45 +126,33 @@ void TFrmPrincipal::PegaArquivos() {
     PegaDiretorio();
     FtpArquivos->clear();
     FtpDiretorio->clear();
-    // The listing is filtered and turned into the lists' texts on the FTP thread,
-    // a piece at a time, so a folder of many thousand files neither stops the
-    // window nor keeps a second copy of its names: the window only inserts the
-    // finished texts, each list in one go.
-    const std::string dirAtual = DirAtual.toStdString();
-    const std::string raizEmpresa = FRaizEmpresa.toStdString();
-    const bool modoInterno = FModoInterno;
-    QStringList diretorios;
-    QStringList arquivos;
-    Ftp([&](ftp::FtpClient& c) {
-        c.List();
-        constexpr std::size_t kPedaco = 4096;
-        std::vector<EntradaListagem> pedaco;
-        pedaco.reserve(kPedaco);
-        auto converte = [&] {
-            const ListagemFiltrada lista =
-                FiltraListagem(pedaco, dirAtual, raizEmpresa, modoInterno);
-            for (const std::string& d : lista.diretorios)
-                diretorios.append(QString::fromStdString(d));
-            for (const std::string& a : lista.arquivos)
-                arquivos.append(QString::fromStdString(a));
-            pedaco.clear();
-        };
-        for (const ftp::ListEntry& e : c.DirectoryListing()) {
-            pedaco.push_back({e.FileName, TipoDe(e.Type)});
-            if (pedaco.size() == kPedaco)
-                converte();
+    // The lists take what has arrived every few milliseconds while the rest of
+    // the listing is on its way; the window goes on serving its events between.
+    QPointer<TFrmPrincipal> eu(this);
+    {
+        ChegadaListagem chegada(*FtpDiretorio, *FtpArquivos, DirAtual.toStdString(),
+                                FRaizEmpresa.toStdString(), FModoInterno);
+        QTimer vez;
+        vez.setInterval(kIntervaloListagemMs);
+        connect(&vez, &QTimer::timeout, this, [&chegada] { chegada.Insere(); });
+        vez.start();
+        try {
+            Ftp([&chegada](ftp::FtpClient& c) {
+                c.List([&chegada](const ftp::ListEntry* primeira, std::size_t quantas) {
+                    chegada.Recebe(primeira, quantas);
+                });
+            });
+        } catch (...) {
+            vez.stop();
+            if (eu) { // what arrived before the failure is no listing
+                FtpArquivos->clear();
+                FtpDiretorio->clear();
+            }
+            throw;
         }
-        converte();
-    });
-    // Many servers never list "..": where the way up is allowed it is offered
-    // all the same, first as servers put it, or a customer who opened a
-    // subfolder could not get back.
-    const QString pai = QStringLiteral("..");
-    if (MostraPai(dirAtual, raizEmpresa, modoInterno) && !diretorios.contains(pai))
-        diretorios.prepend(pai);
-    FtpDiretorio->addItems(diretorios);
-    FtpArquivos->addItems(arquivos);
-    ProcessaMensagens();
+        vez.stop();
+        chegada.Conclui();
+    }
     DesligaAguarde();
 }
 

@@ -149,7 +149,8 @@ TEST_F(FakeServerClient, PasvAddressIsIgnoredAndPasvRemembered) {
 
 // The client parses a listing while it arrives: lines cut anywhere between two
 // reads (inside a name, between CR and LF, a long line over several reads) come
-// out whole, and a listing far larger than one read keeps every entry in order.
+// out whole, and a listing far larger than one read keeps every entry in order,
+// both in the pieces handed on while it arrives and in the whole.
 TEST_F(FakeServerClient, ListingCutAnywhereArrivesWhole) {
     std::string listing;
     std::vector<std::string> names;
@@ -182,8 +183,16 @@ TEST_F(FakeServerClient, ListingCutAnywhereArrivesWhole) {
         s.Reply("221 bye");
     });
     Connect(server);
-    client.List();
+    // Handed on piece by piece as well: together the pieces are the listing.
+    std::vector<ListEntry> handedOn;
+    int pieces = 0;
+    client.List([&](const ListEntry* first, std::size_t count) {
+        handedOn.insert(handedOn.end(), first, first + count);
+        ++pieces;
+    });
     const auto& entries = client.DirectoryListing();
+    EXPECT_GT(pieces, 1);
+    EXPECT_EQ(handedOn, entries);
     ASSERT_EQ(entries.size(), names.size());
     for (std::size_t i = 0; i < names.size(); ++i) {
         ASSERT_EQ(entries[i].FileName, names[i]) << "entry " << i;

@@ -146,8 +146,12 @@ TEST_F(VsftpdClient, NamesTravelInCodePage1252WithoutUtf8) {
     root->WriteFile("a\xE7\xE3o.txt", "cp1252"); // "ação.txt" as 1252 bytes on disk
     Start({.utf8 = false});
     EXPECT_FALSE(client.Utf8Names());
-    client.List();
+    std::vector<ListEntry> handedOn;
+    client.List([&](const ListEntry* first, std::size_t count) {
+        handedOn.insert(handedOn.end(), first, first + count);
+    });
     ASSERT_NE(Find(client.DirectoryListing(), "ação.txt"), nullptr);
+    EXPECT_EQ(handedOn, client.DirectoryListing()); // the pieces speak UTF-8 too
     EXPECT_EQ(client.Size("ação.txt"), 6);
     client.Get("ação.txt", (local.path() / "acao.txt").string());
     EXPECT_EQ(ReadAll(local.path() / "acao.txt"), "cp1252");

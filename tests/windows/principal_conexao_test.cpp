@@ -101,6 +101,40 @@ TEST(PrincipalConexao, NavigationIntoASubfolderAndBack) {
     EXPECT_TRUE(f.Conectado());
 }
 
+// A folder far larger than one piece of the listing: the lists fill while it
+// arrives, and in the end every name is there once, with ".." first.
+TEST(PrincipalConexao, BigFolderFillsBothListsWithEveryNameOnce) {
+    FixturePrincipal f;
+    const fs::path pasta = f.PastaEmpresa() / "NOTAS";
+    QStringList arquivos;
+    QStringList diretorios;
+    fs::create_directories(pasta);
+    for (int i = 0; i < 12000; ++i) {
+        const std::string nome = "NFE-" + std::to_string(100000 + i) + ".XML";
+        std::ofstream(pasta / nome, std::ios::app);
+        arquivos.append(QString::fromStdString(nome));
+    }
+    for (int i = 0; i < 300; ++i) {
+        const std::string nome = "MES" + std::to_string(1000 + i);
+        fs::create_directories(pasta / nome);
+        diretorios.append(QString::fromStdString(nome));
+    }
+    f->BtnDesconectar->click();
+    ASSERT_TRUE(f.EsperaOcioso());
+    f->BtnConectar->click();
+    ASSERT_TRUE(f.EsperaOcioso());
+    AbreDiretorio(f, "NOTAS");
+    QStringList vistos = f.Diretorios();
+    ASSERT_FALSE(vistos.isEmpty());
+    EXPECT_EQ(vistos.takeFirst(), "..");
+    vistos.sort();
+    EXPECT_EQ(vistos, diretorios);
+    QStringList vistosArquivos = f.ArquivosFtp();
+    vistosArquivos.sort();
+    EXPECT_EQ(vistosArquivos, arquivos);
+    EXPECT_FALSE(f->PnlAguarde->isVisible());
+}
+
 TEST(PrincipalConexao, DoubleClickWithNothingSelectedDoesNothing) {
     FixturePrincipal f;
     f->FtpDiretorio->clearSelection();

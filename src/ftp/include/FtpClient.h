@@ -5,6 +5,7 @@
 #include "FtpError.h"
 #include "FtpTypes.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -42,8 +43,15 @@ public:
     void ChangeDirUp();                      // CDUP: 200, 250
     std::string RetrieveCurrentDir();        // PWD: 257, text between the first two quotes
 
+    // Entries of a listing as they arrive: each call gets the next ones in
+    // listing order, on the thread that runs List.
+    using ListingPiece = std::function<void(const ListEntry* first, std::size_t count)>;
+
     // MLSD when FEAT offers it, else LIST. Fills DirectoryListing in listing order.
     void List();
+    // The same, handing each piece of the listing to `onPiece` while the rest is
+    // still on its way. When List throws, what was handed on is no listing.
+    void List(const ListingPiece& onPiece);
     const std::vector<ListEntry>& DirectoryListing() const;
 
     void MakeDir(const std::string& name);                       // MKD: 257

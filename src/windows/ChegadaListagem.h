@@ -1,0 +1,51 @@
+#pragma once
+// The remote listing on its way to the main window's two lists. The FTP thread
+// filters each piece as it arrives and turns it into the lists' texts; the
+// window's thread inserts whatever has arrived when it gets to it. A folder of
+// many thousand files is then never inserted in one long stop of the window,
+// and no second copy of the whole listing is kept. The lists are not redrawn
+// until the listing is complete: redrawing them on every insert would take
+// processor time from the server that is still producing the listing.
+
+#include "FtpTypes.h"
+
+#include <QListWidget>
+#include <QPointer>
+#include <QStringList>
+
+#include <cstddef>
+#include <mutex>
+#include <string>
+
+namespace zev {
+
+class ChegadaListagem {
+public:
+    // Holds the lists' redrawing until it goes.
+    ChegadaListagem(QListWidget& diretorios, QListWidget& arquivos, std::string dirAtual,
+                    std::string raizEmpresa, bool modoInterno);
+    ~ChegadaListagem();
+    ChegadaListagem(const ChegadaListagem&) = delete;
+    ChegadaListagem& operator=(const ChegadaListagem&) = delete;
+
+    // FTP thread: the next entries of the listing.
+    void Recebe(const ftp::ListEntry* primeira, std::size_t quantas);
+    // Window's thread: appends to the lists what arrived since the last call.
+    void Insere();
+    // Window's thread, once the listing is complete: the rest, and ".." first
+    // where the way up is offered and the server did not list it.
+    void Conclui();
+
+private:
+    QPointer<QListWidget> diretorios_;
+    QPointer<QListWidget> arquivos_;
+    const std::string dirAtual_;
+    const std::string raizEmpresa_;
+    const bool modoInterno_;
+    std::mutex m_;
+    QStringList novosDiretorios_; // guarded by m_
+    QStringList novosArquivos_;   // guarded by m_
+    bool pai_ = false;            // ".." already in the list (window's thread)
+};
+
+} // namespace zev
