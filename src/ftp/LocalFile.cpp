@@ -6,6 +6,12 @@
 #include <cstring>
 #include <filesystem>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace zev::ftp {
 namespace {
 
@@ -35,7 +41,25 @@ LocalFile LocalFile::OpenForReading(const std::string& utf8Path) {
 }
 
 LocalFile LocalFile::Create(const std::string& utf8Path) {
+#ifdef _WIN32
     std::FILE* f = OpenUtf8(utf8Path, "wb");
+#else
+    // An existing file is emptied only when it holds something. Linux's ext4
+    // writes a whole file out while closing it once it was emptied on opening,
+    // even when it was empty already: a download into the empty file the window
+    // made to reserve its name would wait for the disk at its end.
+    std::FILE* f = nullptr;
+    const int fd = ::open(utf8Path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+        struct stat info {};
+        if (::fstat(fd, &info) != 0 || (info.st_size != 0 && ::ftruncate(fd, 0) != 0) ||
+            (f = ::fdopen(fd, "wb")) == nullptr) {
+            const int error = errno;
+            ::close(fd);
+            errno = error;
+        }
+    }
+#endif
     if (f == nullptr)
         Fail("cannot create", utf8Path);
     std::setvbuf(f, nullptr, _IONBF, 0);
