@@ -31,6 +31,11 @@ using Kind = FtpError::Kind;
 // gigabyte, flat memory whatever the file size, and a disk write short enough not
 // to hold the network back (measured: 256 KiB beat 64 KiB and 1 MiB).
 constexpr std::size_t kBlockSize = 256 << 10;
+// A TLS download goes to the file in smaller pieces, each written while it is
+// still in the processor's cache from its decryption: with whole blocks the
+// kernel spent about twice as long copying them into the file (measured: 64 KiB
+// beat 256 KiB and 128 KiB, and 32 KiB gained nothing more).
+constexpr std::size_t kDecryptedPiece = 64 << 10;
 // How long Disconnect waits for the answer to QUIT, and how long a failed
 // transfer waits for the server's final reply before giving up the session.
 constexpr auto kQuitWait = std::chrono::seconds(3);
@@ -571,11 +576,12 @@ void FtpClient::Get(const std::string& remoteName, const std::string& localPath)
             if (SpliceReceiver::Usable(*data, file)) {
                 SpliceReceiver::Receive(*data, file, d.block, count);
             } else {
+                const std::size_t piece = data->Secure() ? kDecryptedPiece : d.block.size();
                 for (;;) {
-                    const std::size_t n = data->ReadFull(d.block.data(), d.block.size(), count);
+                    const std::size_t n = data->ReadFull(d.block.data(), piece, count);
                     if (n > 0)
                         file.Write(d.block.data(), n);
-                    if (n < d.block.size())
+                    if (n < piece)
                         break;
                 }
             }
