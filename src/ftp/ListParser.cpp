@@ -124,19 +124,47 @@ struct Words {
     const Token& operator[](std::size_t i) const { return items[i]; }
 };
 
-constexpr std::array<std::string_view, 12> kMonths{"jan", "feb", "mar", "apr", "may", "jun",
-                                                   "jul", "aug", "sep", "oct", "nov", "dec"};
+// Three letters as one number, so that a word is told from the twelve month
+// names by one switch rather than twelve comparisons: every line of a long
+// listing goes through here.
+constexpr unsigned Letters(char a, char b, char c) {
+    return static_cast<unsigned>(static_cast<unsigned char>(a)) << 16 |
+           static_cast<unsigned>(static_cast<unsigned char>(b)) << 8 |
+           static_cast<unsigned char>(c);
+}
 
 int MonthNumber(std::string_view word) {
     if (word.size() != 3) { // most words of a line: no need to try twelve names
         return 0;
     }
-    for (std::size_t i = 0; i < kMonths.size(); ++i) {
-        if (EqualsNoCase(word, kMonths[i])) {
-            return static_cast<int>(i) + 1;
-        }
+    switch (Letters(Lower(word[0]), Lower(word[1]), Lower(word[2]))) {
+    case Letters('j', 'a', 'n'):
+        return 1;
+    case Letters('f', 'e', 'b'):
+        return 2;
+    case Letters('m', 'a', 'r'):
+        return 3;
+    case Letters('a', 'p', 'r'):
+        return 4;
+    case Letters('m', 'a', 'y'):
+        return 5;
+    case Letters('j', 'u', 'n'):
+        return 6;
+    case Letters('j', 'u', 'l'):
+        return 7;
+    case Letters('a', 'u', 'g'):
+        return 8;
+    case Letters('s', 'e', 'p'):
+        return 9;
+    case Letters('o', 'c', 't'):
+        return 10;
+    case Letters('n', 'o', 'v'):
+        return 11;
+    case Letters('d', 'e', 'c'):
+        return 12;
+    default:
+        return 0;
     }
-    return 0;
 }
 
 // "09:07" or "09:07:33".

@@ -327,6 +327,25 @@ TEST(ListParser, Unix) {
     }
 }
 
+// Every month name, in any case, gives its month; a near miss gives no date.
+TEST(ListParser, UnixMonthNames) {
+    const char* const names[] = {"Jan", "FEB", "mar", "Apr", "may", "JUN",
+                                 "Jul", "aUg", "Sep", "OCT", "Nov", "dec"};
+    for (int month = 1; month <= 12; ++month) {
+        const std::string line =
+            std::string("-rw-r--r-- 1 u g 1 ") + names[month - 1] + "  3  2020 x";
+        SCOPED_TRACE(line);
+        const auto entry = ParseListLine(line, At(2026, 12, 15));
+        ASSERT_TRUE(entry);
+        EXPECT_EQ(entry->ModifiedDate, At(2020, month, 3));
+    }
+    for (const char* miss : {"Jam", "Dex", "Ja", "Janu", "J\xe1n"}) {
+        const std::string line = std::string("-rw-r--r-- 1 u g 1 ") + miss + "  3  2020 x";
+        SCOPED_TRACE(line);
+        EXPECT_FALSE(ParseListLine(line, At(2026, 12, 15)));
+    }
+}
+
 TEST(ListParser, YearGuessAcrossNewYear) {
     const DateTime now = At(2024, 1, 1, 0, 30);
     const auto eve = ParseListLine("-rw-r--r-- 1 u g 1 Dec 31 23:59 eve", now);
