@@ -66,57 +66,75 @@ char* PutNumber(char* out, long long value, int width) {
 
 // One line an entry: type letter, size, "YYYY-MM-DD hh:mm:ss" and name, separated
 // by tabs (as "%c\t%lld\t%04d-%02d-%02d %02d:%02d:%02d\t%s\n" would print them).
-// Formatted by hand into large pieces: a 100,000-entry listing goes out in a few
-// writes, without parsing a format string for every line.
-void PrintListing(const std::vector<ListEntry>& entries) {
-    constexpr std::size_t kPiece = 256 << 10;
+// Formatted by hand into large pieces, without parsing a format string for every
+// line; each piece goes out as soon as it is full, while the rest of the listing
+// is still arriving.
+class ListingPrinter {
+public:
+    ListingPrinter() : buffer_(kPiece + kFixed), out_(buffer_.data()) {}
+    ListingPrinter(const ListingPrinter&) = delete;
+    ListingPrinter& operator=(const ListingPrinter&) = delete;
+
+    void Print(const ListEntry* first, std::size_t count) {
+        char* const start = buffer_.data();
+        char* out = out_;
+        for (const ListEntry* e = first; e != first + count; ++e) {
+            const DateTime& t = e->ModifiedDate;
+            *out++ = TypeLetter(e->Type);
+            *out++ = '\t';
+            out = PutNumber(out, e->Size, 1);
+            *out++ = '\t';
+            out = PutNumber(out, t.year, 4);
+            *out++ = '-';
+            out = PutNumber(out, t.month, 2);
+            *out++ = '-';
+            out = PutNumber(out, t.day, 2);
+            *out++ = ' ';
+            out = PutNumber(out, t.hour, 2);
+            *out++ = ':';
+            out = PutNumber(out, t.minute, 2);
+            *out++ = ':';
+            out = PutNumber(out, t.second, 2);
+            *out++ = '\t';
+            // The name up to a NUL, as %s; a long one may go out in several pieces.
+            std::string_view name(e->FileName.c_str());
+            while (!name.empty()) {
+                const std::size_t room =
+                    out < start + kPiece ? static_cast<std::size_t>(start + kPiece - out) : 0;
+                if (room == 0) {
+                    out_ = out;
+                    Flush();
+                    out = out_;
+                    continue;
+                }
+                const std::size_t n = std::min(room, name.size());
+                out = std::copy_n(name.data(), n, out);
+                name.remove_prefix(n);
+            }
+            *out++ = '\n';
+            if (out >= start + kPiece) {
+                out_ = out;
+                Flush();
+                out = out_;
+            }
+        }
+        out_ = out;
+    }
+
+    void Flush() {
+        std::fwrite(buffer_.data(), 1, static_cast<std::size_t>(out_ - buffer_.data()), stdout);
+        std::fflush(stdout);
+        out_ = buffer_.data();
+    }
+
+private:
+    static constexpr std::size_t kPiece = 256 << 10;
     // The fixed part of a line, each number at its longest: letter, size, six
     // date and time fields, and nine separators and line end.
-    constexpr std::size_t kFixed = 1 + 20 + 6 * 11 + 9;
-    std::vector<char> buffer(kPiece + kFixed);
-    char* const start = buffer.data();
-    char* out = start;
-    auto flush = [&] {
-        std::fwrite(start, 1, static_cast<std::size_t>(out - start), stdout);
-        out = start;
-    };
-    for (const ListEntry& e : entries) {
-        const DateTime& t = e.ModifiedDate;
-        *out++ = TypeLetter(e.Type);
-        *out++ = '\t';
-        out = PutNumber(out, e.Size, 1);
-        *out++ = '\t';
-        out = PutNumber(out, t.year, 4);
-        *out++ = '-';
-        out = PutNumber(out, t.month, 2);
-        *out++ = '-';
-        out = PutNumber(out, t.day, 2);
-        *out++ = ' ';
-        out = PutNumber(out, t.hour, 2);
-        *out++ = ':';
-        out = PutNumber(out, t.minute, 2);
-        *out++ = ':';
-        out = PutNumber(out, t.second, 2);
-        *out++ = '\t';
-        // The name up to a NUL, as %s; a long one may go out in several pieces.
-        std::string_view name(e.FileName.c_str());
-        while (!name.empty()) {
-            const std::size_t room =
-                out < start + kPiece ? static_cast<std::size_t>(start + kPiece - out) : 0;
-            if (room == 0) {
-                flush();
-                continue;
-            }
-            const std::size_t n = std::min(room, name.size());
-            out = std::copy_n(name.data(), n, out);
-            name.remove_prefix(n);
-        }
-        *out++ = '\n';
-        if (out >= start + kPiece)
-            flush();
-    }
-    flush();
-}
+    static constexpr std::size_t kFixed = 1 + 20 + 6 * 11 + 9;
+    std::vector<char> buffer_;
+    char* out_;
+};
 
 int Run(FtpClient& ftp, const std::string& command, const std::vector<std::string>& args) {
     const std::map<std::string, std::size_t> arity = {{"pwd", 0},   {"ls", 0},   {"get", 2},
@@ -128,8 +146,10 @@ int Run(FtpClient& ftp, const std::string& command, const std::vector<std::strin
     if (command == "pwd") {
         std::printf("%s\n", ftp.RetrieveCurrentDir().c_str());
     } else if (command == "ls") {
-        ftp.List();
-        PrintListing(ftp.DirectoryListing());
+        ListingPrinter printer;
+        ftp.List(
+            [&printer](const ListEntry* first, std::size_t count) { printer.Print(first, count); });
+        printer.Flush();
     } else if (command == "get") {
         ftp.Get(args[0], args[1]);
     } else if (command == "put") {
