@@ -14,7 +14,13 @@ set(CMAKE_RANLIB ${ZEV_MINGW_TRIPLE}-gcc-ranlib-posix CACHE FILEPATH "")
 
 # libwinpthread is linked statically as well (-static), otherwise the posix
 # variant needs libwinpthread-1.dll at run time.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+# With ZEV_MINGW_STATIC_RUNTIME=OFF the programs use the runtime DLLs instead:
+# the Qt DLLs are linked against them, and one program should hold one C++
+# runtime, not a static copy beside the DLLs' one.
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES ZEV_MINGW_STATIC_RUNTIME)
+if(NOT DEFINED ZEV_MINGW_STATIC_RUNTIME OR ZEV_MINGW_STATIC_RUNTIME)
+  set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+endif()
 
 # Libraries and headers come from the MinGW sysroot and from the folders
 # named in CMAKE_PREFIX_PATH (the cross-built OpenSSL and GoogleTest); the

@@ -1,0 +1,86 @@
+; Setup program of ZEV SISTEMAS - FTP, made by scripts/package-windows:
+;   makensis -INPUTCHARSET UTF8 -DVERSAO=1.0 -DSAIDA=setup.exe
+;            -DLISTA_INSTALAR=instalar.nsh -DLISTA_REMOVER=remover.nsh -DTAMANHO_KB=N
+;            [-DCONFIGURACAO=ftpzev.ini] ftpzev.nsi
+; The two lists name every file of the program's folder: the uninstaller removes
+; exactly those, so a settings file, the company's files or a folder the user
+; chose (such as X:\ZEV) are never removed with it.
+
+Unicode true
+Target amd64-unicode
+SetCompressor /SOLID lzma
+
+!include "MUI2.nsh"
+!include "x64.nsh"
+
+!define PRODUTO "ZEV SISTEMAS - FTP"
+!define CHAVE_REMOCAO "Software\Microsoft\Windows\CurrentVersion\Uninstall\ZEV SISTEMAS - FTP"
+
+Name "${PRODUTO}"
+OutFile "${SAIDA}"
+InstallDir "$PROGRAMFILES64\${PRODUTO}"
+InstallDirRegKey HKLM "${CHAVE_REMOCAO}" "InstallLocation"
+RequestExecutionLevel admin
+BrandingText "ZEV SISTEMAS"
+VIProductVersion "${VERSAO}.0.0"
+VIAddVersionKey /LANG=1046 "ProductName" "${PRODUTO}"
+VIAddVersionKey /LANG=1046 "CompanyName" "ZEV SISTEMAS"
+VIAddVersionKey /LANG=1046 "LegalCopyright" "ZEV SISTEMAS"
+VIAddVersionKey /LANG=1046 "FileDescription" "Instalador do ${PRODUTO}"
+VIAddVersionKey /LANG=1046 "FileVersion" "${VERSAO}"
+VIAddVersionKey /LANG=1046 "ProductVersion" "${VERSAO}"
+
+!define MUI_ABORTWARNING
+!define MUI_FINISHPAGE_RUN "$INSTDIR\ftpzev.exe"
+!insertmacro MUI_PAGE_WELCOME
+!insertmacro MUI_PAGE_DIRECTORY
+!insertmacro MUI_PAGE_INSTFILES
+!insertmacro MUI_PAGE_FINISH
+!insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro MUI_UNPAGE_INSTFILES
+!insertmacro MUI_LANGUAGE "PortugueseBR"
+
+Function .onInit
+  SetRegView 64
+  SetShellVarContext all
+FunctionEnd
+
+Function un.onInit
+  SetRegView 64
+  SetShellVarContext all
+FunctionEnd
+
+Section "Programa"
+  SetOutPath "$INSTDIR"
+  !include "${LISTA_INSTALAR}"
+!ifdef CONFIGURACAO
+  ; The customer's settings go in only where there are none yet: a
+  ; reinstallation or an update keeps the settings the machine already has.
+  IfFileExists "$INSTDIR\ftpzev.ini" +2 0
+    File "/oname=ftpzev.ini" "${CONFIGURACAO}"
+!endif
+  WriteUninstaller "$INSTDIR\Desinstalar.exe"
+  ; The shortcut starts the program in its own folder.
+  SetOutPath "$INSTDIR"
+  CreateShortcut "$SMPROGRAMS\${PRODUTO}.lnk" "$INSTDIR\ftpzev.exe" "" "$INSTDIR\ftpzev.exe" 0
+
+  WriteRegStr HKLM "${CHAVE_REMOCAO}" "DisplayName" "${PRODUTO}"
+  WriteRegStr HKLM "${CHAVE_REMOCAO}" "DisplayVersion" "${VERSAO}"
+  WriteRegStr HKLM "${CHAVE_REMOCAO}" "Publisher" "ZEV SISTEMAS"
+  WriteRegStr HKLM "${CHAVE_REMOCAO}" "DisplayIcon" "$INSTDIR\ftpzev.exe"
+  WriteRegStr HKLM "${CHAVE_REMOCAO}" "InstallLocation" "$INSTDIR"
+  WriteRegStr HKLM "${CHAVE_REMOCAO}" "UninstallString" '"$INSTDIR\Desinstalar.exe"'
+  WriteRegStr HKLM "${CHAVE_REMOCAO}" "QuietUninstallString" '"$INSTDIR\Desinstalar.exe" /S'
+  WriteRegDWORD HKLM "${CHAVE_REMOCAO}" "NoModify" 1
+  WriteRegDWORD HKLM "${CHAVE_REMOCAO}" "NoRepair" 1
+  WriteRegDWORD HKLM "${CHAVE_REMOCAO}" "EstimatedSize" ${TAMANHO_KB}
+SectionEnd
+
+Section "Uninstall"
+  Delete "$SMPROGRAMS\${PRODUTO}.lnk"
+  !include "${LISTA_REMOVER}"
+  Delete "$INSTDIR\Desinstalar.exe"
+  ; Only when empty: ftpzev.ini and anything else the user put there stay.
+  RMDir "$INSTDIR"
+  DeleteRegKey HKLM "${CHAVE_REMOCAO}"
+SectionEnd
