@@ -28,7 +28,6 @@
 #include <functional>
 #include <future>
 #include <string>
-#include <utime.h>
 
 namespace zev::test {
 namespace {
@@ -61,13 +60,17 @@ std::tm Campos(const Momento& m) {
 }
 
 void DefineHora(const fs::path& p, std::time_t t) {
-    const utimbuf u{t, t};
-    ASSERT_EQ(::utime(p.c_str(), &u), 0) << p;
+    std::error_code erro;
+    fs::last_write_time(
+        p, std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(t)), erro);
+    ASSERT_FALSE(erro) << p << ": " << erro.message();
 }
 // The server's listing gives times in UTC; the local disk is read in local time.
 void HoraUtc(const fs::path& p, const Momento& m) {
-    std::tm t = Campos(m);
-    DefineHora(p, ::timegm(&t));
+    using namespace std::chrono;
+    const sys_seconds utc = sys_days{year{m.ano} / m.mes / m.dia} + hours{m.hora} +
+                            minutes{m.minuto} + seconds{m.segundo};
+    DefineHora(p, system_clock::to_time_t(utc));
 }
 void HoraLocal(const fs::path& p, const Momento& m) {
     std::tm t = Campos(m);
