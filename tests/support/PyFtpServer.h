@@ -56,6 +56,9 @@ public:
     void Slow(std::string_view command, int ms) {
         Control("slow " + std::string(command) + " " + std::to_string(ms));
     }
+    // On: the whole server stops (no replies, no data, no new sessions) until
+    // Stall(false); returns once it has stopped. Idempotent both ways.
+    void Stall(bool on) { Control(on ? "stall on" : "stall off"); }
 
     std::string Log() const; // what the server logged so far
 

@@ -14,6 +14,8 @@ input change its behaviour; each is acknowledged with "OK" (or "ERR <why>"):
                           on Windows do (on by default)
     size-fact on|off      off: MLSD and MLST give no size (on by default)
     slow CMD MS           CMD is answered MS milliseconds late (0: at once again)
+    stall on|off          on: the whole server stops (no replies, no data, no new
+                          sessions) until "stall off"; acknowledged once stopped
 """
 
 import argparse
@@ -39,9 +41,38 @@ class Faults:
         self.rename_replaces = True
         self.size_fact = True
         self.slow = {}
+        # "stall on" sets `stall_wanted`; the server's loop sets `loop_stopped`
+        # while it waits.
+        self.stall_change = threading.Condition()
+        self.stall_wanted = False
+        self.loop_stopped = False
 
 
 FAULTS = Faults()
+
+
+def stall_point():
+    """Run by the server's loop several times a second: while stalled, the loop
+    waits here, so nothing of any session moves, as if the process were frozen."""
+    with FAULTS.stall_change:
+        if not FAULTS.stall_wanted:
+            return
+        FAULTS.loop_stopped = True
+        FAULTS.stall_change.notify_all()
+        FAULTS.stall_change.wait_for(lambda: not FAULTS.stall_wanted)
+        FAULTS.loop_stopped = False
+        FAULTS.stall_change.notify_all()
+
+
+def stall(on):
+    """Acknowledged only once the loop has stopped (or gone on): what the test
+    does next meets the server in that state."""
+    with FAULTS.stall_change:
+        FAULTS.stall_wanted = on
+        FAULTS.stall_change.notify_all()
+        if FAULTS.stall_change.wait_for(lambda: FAULTS.loop_stopped == on, timeout=5):
+            return "OK"
+    return "ERR the server loop did not " + ("stop" if on else "go on")
 
 
 def drop_session(handler):
@@ -182,6 +213,8 @@ def apply(line):
         return "ERR empty"
     verb = words[0].lower()
     arg = words[1] if len(words) > 1 else ""
+    if verb == "stall" and arg in ("on", "off"):
+        return stall(arg == "on")
     with FAULTS.lock:
         if verb == "deny" and arg:
             FAULTS.deny.add(arg.upper())
@@ -255,6 +288,7 @@ def main():
     server = FTPServer(("127.0.0.1", 0), handler)
     server.max_cons = 64
     print("PORT %d" % server.socket.getsockname()[1], flush=True)
+    server.ioloop.call_every(0.05, stall_point)
     threading.Thread(target=watch_stdin, daemon=True).start()
     server.serve_forever(timeout=0.5)
 

@@ -28,10 +28,3 @@ endif()
 # The engine's TLS with the Windows build of OpenSSL, against the Linux server.
 zev_test_dir(zev_ftp_wine_tests ftp-wine zev_ftp)
 
-# Window suites whose set-up a Windows program cannot make: the transfer suite
-# stalls the server by stopping its Linux process with signals.
-if(TARGET zev_windows_tests)
-  get_target_property(zev_window_test_sources zev_windows_tests SOURCES)
-  list(FILTER zev_window_test_sources EXCLUDE REGEX "/transferencia_test\\.cpp$")
-  set_property(TARGET zev_windows_tests PROPERTY SOURCES ${zev_window_test_sources})
-endif()

@@ -22,8 +22,6 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
@@ -765,20 +763,6 @@ TEST_F(Transferencia, TamanhoRecebidoDiferenteDoAnunciado) {
 }
 
 // The process serving `raiz`, found by its command line.
-pid_t ProcessoDoServidor(const fs::path& raiz) {
-    for (const fs::directory_entry& e : fs::directory_iterator("/proc")) {
-        const std::string nome = e.path().filename().string();
-        if (nome.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        std::string linha = Le(e.path() / "cmdline");
-        std::replace(linha.begin(), linha.end(), '\0', ' ');
-        if (linha.find("ftp_server.py") != std::string::npos &&
-            linha.find(raiz.string()) != std::string::npos)
-            return static_cast<pid_t>(std::stol(nome));
-    }
-    return -1;
-}
-
 // A server that gives no SIZE: the listing's size stands in for it; when the
 // listing has none either, nothing is shown and the file still arrives whole.
 // Either way the bar is full at the end.
@@ -819,8 +803,6 @@ TEST_F(Transferencia, DownloadNaoTocaNoQueNaoCriou) {
     const fs::path empresa = f.ArquivoEmpresa();
     ASSERT_TRUE(fs::exists(empresa));
     const std::string conteudoEmpresa = Le(empresa);
-    const pid_t servidor = ProcessoDoServidor(f.RaizFtp());
-    ASSERT_GT(servidor, 0);
     const std::string grande = Conteudo(200 * 1024, 'r');
     const fs::path pdf = PastaLocal() / "RELATORIO.PDF";
     const fs::path zevDoUsuario = PastaLocal() / "RELATORIO.PDF.ZEV";
@@ -891,21 +873,21 @@ TEST_F(Transferencia, DownloadNaoTocaNoQueNaoCriou) {
          "",
          leiame,
          {{leiame, "meu"}},
-         [servidor] {
+         [this] {
              // The activation's listing waits on a stopped server while
              // DOWNLOAD is pressed; the server goes on once it was pressed.
-             ASSERT_EQ(::kill(servidor, SIGSTOP), 0);
+             f.Servidor().Stall(true);
              QuandoModal(
                  [](QWidget* w) {
                      auto* j = qobject_cast<TFrmBaixar*>(w);
                      return j && j->isVisible() && !j->Ativada();
                  },
-                 [servidor](QWidget* w) {
+                 [this](QWidget* w) {
                      auto* j = qobject_cast<TFrmBaixar*>(w);
                      j->BtnAtualizar->setFocus();
                      QTest::keyClick(j->BtnAtualizar, Qt::Key_Return);
                      QTest::mouseClick(j->BtnAtualizar, Qt::LeftButton);
-                     ::kill(servidor, SIGCONT);
+                     f.Servidor().Stall(false);
                  },
                  10000);
          },
@@ -933,7 +915,7 @@ TEST_F(Transferencia, DownloadNaoTocaNoQueNaoCriou) {
             Caixas::ProximaResposta(RespostaCaixa::Sim); // replace
         f->BtnBaixarClick();
         EXPECT_TRUE(f.EsperaOcioso(40000));
-        ::kill(servidor, SIGCONT);
+        f.Servidor().Stall(false);
         f.Servidor().DieAfterBytes(-1);
         f.Servidor().Allow("SIZE");
         ASSERT_TRUE(v->apareceu);
@@ -970,18 +952,15 @@ TEST_F(Transferencia, DownloadNaoTocaNoQueNaoCriou) {
 // A server that stops answering in the middle: the idle time limit ends the
 // transfer on the failure path and SAIR comes back.
 TEST_F(Transferencia, ServidorParadoTerminaPeloLimiteDeInatividade) {
-    const pid_t servidor = ProcessoDoServidor(f.RaizFtp());
-    ASSERT_GT(servidor, 0);
     const fs::path escolhido = PastaLocal() / "leiame.txt";
     EscreveArquivo(escolhido, "meu");
     SelecionaRemoto(QStringLiteral("LEIAME.TXT"));
-    auto v = AgendaJanela<TFrmBaixar>(
-        true, [servidor](TFrmBaixar&) { ASSERT_EQ(::kill(servidor, SIGSTOP), 0); });
+    auto v = AgendaJanela<TFrmBaixar>(true, [this](TFrmBaixar&) { f.Servidor().Stall(true); });
     Caixas::ProximoArquivo(QString::fromStdString(escolhido.string()));
     Caixas::ProximaResposta(RespostaCaixa::Sim);
     Caixas::ProximaResposta(RespostaCaixa::Sim);
     f->BtnBaixarClick();
-    ::kill(servidor, SIGCONT);
+    f.Servidor().Stall(false);
     EXPECT_TRUE(f.EsperaOcioso());
     ASSERT_TRUE(v->apareceu);
     EXPECT_EQ(v->legenda, "ERRO");
