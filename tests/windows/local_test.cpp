@@ -16,10 +16,12 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#ifndef _WIN32
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -66,12 +68,36 @@ void PoeOuTira(const fs::path& pasta, bool presente) {
         fs::rename(pasta, fora);
 }
 
+#ifdef _WIN32
+// The fixture's drive root is a temporary folder, not a drive letter: as for a
+// program on a drive after J:, the selector shows "C:\" while the lists show
+// that folder. The staff folder is "E:\FTP". scripts/test-windows maps D: and
+// E: to fresh folders and leaves F: to J: unmapped.
+const QString kEntradaC = QStringLiteral("C:\\");
+const fs::path kPastaEquipe = "E:\\FTP";
+const QStringList kEntradasWindows{"DESKTOP", "C:\\", "D:\\", "E:\\", "F:\\",
+                                   "G:\\",    "H:\\", "I:\\", "J:\\"};
+bool UnidadeExiste(const QString& raiz) {
+    return QFileInfo(raiz).isDir();
+}
+#endif
+
+// The selector's entry for the fixture's drive root.
+QString EntradaDaRaiz(const fs::path& raiz) {
+#ifdef _WIN32
+    (void)raiz;
+    return kEntradaC;
+#else
+    return Q(raiz) + '/';
+#endif
+}
+
 // The start folder as the window's creation sets it, for a customer and for the
 // firm's staff, and the same rule run again over other folder layouts.
 TEST(LocalInicio, StartFolderOfACustomer) {
     FixturePrincipal f;
     const fs::path raiz = f.RaizUnidade();
-    const QString raizTexto = Q(raiz) + '/';
+    const QString raizTexto = EntradaDaRaiz(raiz);
     // The company file's folder exists on every installation that got this far.
     EXPECT_EQ(PastaMostrada(f.Janela()), Q(raiz / "ZEVDADOS"));
     EXPECT_TRUE(f.Itens(f->Arquivos).contains("FTP.ZEV"));
@@ -80,40 +106,54 @@ TEST(LocalInicio, StartFolderOfACustomer) {
     EXPECT_EQ(f->ComboLetra->property("Tag").toInt(), 0); // guard lowered
     EXPECT_TRUE(Caixas::Mostradas().empty());             // the program's own change is silent
 
-    // The rule again over other layouts: a staff folder "FTP" on the drive only
-    // counts in full-rights mode, and the company file's folder only outside it.
+    // The rule again over other layouts: a staff folder "FTP" only counts in
+    // full-rights mode, and the company file's folder only outside it. The
+    // staff folder is on the program's own drive here, "E:\FTP" on Windows,
+    // where the selector then shows "E:\".
+#ifdef _WIN32
+    const fs::path equipe = kPastaEquipe;
+    const QString entradaEquipe = QStringLiteral("E:\\");
+    if (!UnidadeExiste(entradaEquipe))
+        GTEST_SKIP() << "no drive E: (scripts/test-windows maps it)";
+#else
+    const fs::path equipe = raiz / "FTP";
+    const QString entradaEquipe = raizTexto;
+#endif
     struct Caso {
         bool modoInterno;
         bool zevdados;
         bool ftp;
         fs::path esperada;
+        QString entrada;
     };
     const Caso casos[] = {
-        {false, false, false, raiz},
-        {false, false, true, raiz},
-        {false, true, true, raiz / "ZEVDADOS"},
-        {true, true, false, raiz},
-        {true, true, true, raiz / "FTP"},
-        {true, false, true, raiz / "FTP"},
+        {false, false, false, raiz, raizTexto},
+        {false, false, true, raiz, raizTexto},
+        {false, true, true, raiz / "ZEVDADOS", raizTexto},
+        {true, true, false, raiz, raizTexto},
+        {true, true, true, equipe, entradaEquipe},
+        {true, false, true, equipe, entradaEquipe},
     };
-    Escreve(raiz / "FTP" / "EQUIPE.TXT");
+    Escreve(equipe / "EQUIPE.TXT");
     Escreve(raiz / "RAIZ.TXT");
     for (const Caso& c : casos) {
         SCOPED_TRACE(testing::Message() << "interno " << c.modoInterno << " zevdados " << c.zevdados
                                         << " ftp " << c.ftp);
         PoeOuTira(raiz / "ZEVDADOS", c.zevdados);
-        PoeOuTira(raiz / "FTP", c.ftp);
+        PoeOuTira(equipe, c.ftp);
         f->FModoInterno = c.modoInterno;
         // Start from somewhere else, and watch for boxes.
-        f->Diretorios->setDiretorio(QStringLiteral("/"));
+        f->Diretorios->setDiretorio(QDir::rootPath());
         Caixas::Limpa();
         f->IniciaPainelLocal();
         EXPECT_EQ(PastaMostrada(f.Janela()), Q(c.esperada));
-        EXPECT_EQ(f->ComboLetra->currentText(), raizTexto);
+        EXPECT_EQ(f->ComboLetra->currentText(), c.entrada);
         EXPECT_EQ(f->ComboLetra->property("Tag").toInt(), 0);
         EXPECT_TRUE(Caixas::Mostradas().empty());
     }
     f->FModoInterno = false;
+    fs::remove_all(equipe);
+    fs::remove_all(fs::path(equipe) += ".X");
 }
 
 TEST(LocalInicio, StartFolderInFullRightsModeIsTheDriveRoot) {
@@ -123,7 +163,7 @@ TEST(LocalInicio, StartFolderInFullRightsModeIsTheDriveRoot) {
     // The company file's folder is there, but the staff start on the drive root.
     ASSERT_TRUE(fs::is_directory(f.RaizUnidade() / "ZEVDADOS"));
     EXPECT_EQ(PastaMostrada(f.Janela()), Q(f.RaizUnidade()));
-    EXPECT_EQ(f->ComboLetra->currentText(), Q(f.RaizUnidade()) + '/');
+    EXPECT_EQ(f->ComboLetra->currentText(), EntradaDaRaiz(f.RaizUnidade()));
     EXPECT_TRUE(Caixas::Mostradas().empty());
 }
 
@@ -147,7 +187,15 @@ protected:
 
     TFrmPrincipal& J() { return f_->Janela(); }
     fs::path Raiz() { return f_->RaizUnidade(); }
-    QString RaizTexto() { return Q(Raiz()) + '/'; }
+    QString RaizTexto() { return EntradaDaRaiz(Raiz()); }
+    // What the drive's entry opens: the drive root (on Windows "C:\").
+    QString PastaDaEntrada() {
+#ifdef _WIN32
+        return kEntradaC;
+#else
+        return Q(Raiz());
+#endif
+    }
 
     // The selector gets the focus as a click gives it.
     void FocaSeletor() {
@@ -179,6 +227,17 @@ TEST_F(Local, EntriesAreTheDesktopTheDriveRootTheSystemRootAndMountedFolders) {
             r << J().ComboLetra->itemText(i);
         return r;
     }();
+#ifdef _WIN32
+    // Always the same entries; the entry of a root is its exact text, anything
+    // else (a lower-case letter, a drive after J:, a folder) gives "C:\".
+    EXPECT_EQ(itens, kEntradasWindows);
+    for (int i = 1; i < kEntradasWindows.size(); ++i)
+        EXPECT_EQ(J().VoltaLetra(kEntradasWindows[i]), i) << kEntradasWindows[i].toStdString();
+    for (const QString& outra :
+         {QStringLiteral("DESKTOP"), QString(), QStringLiteral("c:\\"), QStringLiteral("D:"),
+          QStringLiteral("K:\\"), QStringLiteral("Z:\\"), Q(Raiz())})
+        EXPECT_EQ(J().VoltaLetra(outra), 1) << outra.toStdString();
+#else
     ASSERT_GE(itens.size(), 3);
     EXPECT_EQ(itens[0], "DESKTOP");
     EXPECT_EQ(itens[1], RaizTexto());
@@ -201,6 +260,7 @@ TEST_F(Local, EntriesAreTheDesktopTheDriveRootTheSystemRootAndMountedFolders) {
     for (const QString& outra : {QStringLiteral("DESKTOP"), QString(), Q(Raiz()),
                                  RaizTexto().toUpper(), QStringLiteral("Z:\\")})
         EXPECT_EQ(J().VoltaLetra(outra), 1) << outra.toStdString();
+#endif
 }
 
 TEST_F(Local, TypedCharactersAreDroppedAndEnterMovesToTheDirectoryList) {
@@ -258,8 +318,10 @@ TEST_F(Local, TheWheelWithoutTheFocusLeavesTheSelector) {
     EXPECT_TRUE(Caixas::Mostradas().empty());
 }
 
+#ifndef _WIN32
 // The file list shows regular files (and links to them) only: no pipes,
-// sockets or folders.
+// sockets or folders. A Windows folder holds none of these (and Wine makes no
+// symbolic links), so this is a test of the other systems.
 TEST(ListaArquivosLocal, OnlyRegularFilesAreListed) {
     const fs::path pasta = fs::temp_directory_path() / ("zev-lista-" + std::to_string(::getpid()));
     fs::remove_all(pasta);
@@ -284,15 +346,26 @@ TEST(ListaArquivosLocal, OnlyRegularFilesAreListed) {
     ::close(soquete);
     fs::remove_all(pasta);
 }
+#endif
 
 TEST_F(Local, AChosenEntryOpensAndOneThatCannotBeOpenedGoesBack) {
+#ifdef _WIN32
+    // D: opens; J: is a drive letter without a medium.
+    if (!UnidadeExiste(QStringLiteral("D:\\")) || UnidadeExiste(QStringLiteral("J:\\")))
+        GTEST_SKIP() << "needs a drive D: and no drive J: (as scripts/test-windows maps them)";
+    const QString pastaBoa = QStringLiteral("D:\\");
+    const int sumida = 8;
+#else
+    const QString pastaBoa = QStringLiteral("/");
     const int sumida = EntradaSumida();
+#endif
     FocaSeletor(); // remembers entry 1
 
-    // The arrow keys choose entries: the system root opens in both lists.
+    // The arrow keys choose entries: the next drive (the system root here, D:
+    // on Windows) opens in both lists.
     Tecla(Qt::Key_Down);
     ASSERT_EQ(J().ComboLetra->currentIndex(), 2);
-    EXPECT_EQ(PastaMostrada(J()), "/");
+    EXPECT_EQ(PastaMostrada(J()), pastaBoa);
     EXPECT_TRUE(Caixas::Mostradas().empty());
 
     // A second change, still in the selector, to an entry that cannot be
@@ -303,7 +376,7 @@ TEST_F(Local, AChosenEntryOpensAndOneThatCannotBeOpenedGoesBack) {
     EsperaSoUnidadeInvalida();
     EXPECT_EQ(J().ComboLetra->currentIndex(), 1);
     EXPECT_EQ(J().ComboLetra->currentText(), RaizTexto());
-    EXPECT_EQ(PastaMostrada(J()), "/");
+    EXPECT_EQ(PastaMostrada(J()), pastaBoa);
     EXPECT_EQ(J().ComboLetra->property("Tag").toInt(), 0);
 
     // Leaving and coming back remembers the new entry: a failure now returns to it.
@@ -320,13 +393,13 @@ TEST_F(Local, AChosenEntryOpensAndOneThatCannotBeOpenedGoesBack) {
     J().ComboLetra->setCurrentIndex(-1);
     EsperaSoUnidadeInvalida();
     EXPECT_EQ(J().ComboLetra->currentIndex(), 2);
-    EXPECT_EQ(PastaMostrada(J()), "/");
+    EXPECT_EQ(PastaMostrada(J()), pastaBoa);
 
     // The drive entry opens the drive root, not the start folder below it.
     Caixas::Limpa();
     Tecla(Qt::Key_Up);
     EXPECT_EQ(J().ComboLetra->currentIndex(), 1);
-    EXPECT_EQ(PastaMostrada(J()), Q(Raiz()));
+    EXPECT_EQ(PastaMostrada(J()), PastaDaEntrada());
     EXPECT_TRUE(Caixas::Mostradas().empty());
 }
 
@@ -340,9 +413,9 @@ TEST_F(Local, TheDesktopEntryOpensTheUsersDesktop) {
     EXPECT_EQ(f_->Itens(J().Arquivos), QStringList{"ATALHO.LNK"});
     EXPECT_TRUE(Caixas::Mostradas().empty());
 
-    // The drive entry afterwards shows the drive root.
+    // The drive entry afterwards shows its drive's root.
     Tecla(Qt::Key_Down);
-    EXPECT_EQ(PastaMostrada(J()), Q(Raiz()));
+    EXPECT_EQ(PastaMostrada(J()), PastaDaEntrada());
 
     // A user without a desktop folder: the desktop entry is a drive that
     // cannot be opened.
@@ -351,7 +424,7 @@ TEST_F(Local, TheDesktopEntryOpensTheUsersDesktop) {
     Tecla(Qt::Key_Home);
     EsperaSoUnidadeInvalida();
     EXPECT_EQ(J().ComboLetra->currentIndex(), 1);
-    EXPECT_EQ(PastaMostrada(J()), Q(Raiz()));
+    EXPECT_EQ(PastaMostrada(J()), PastaDaEntrada());
 }
 
 TEST_F(Local, TheFileListFollowsTheDirectoryList) {

@@ -24,7 +24,7 @@
 #include <cstdlib>
 #include <memory>
 
-namespace zev::teste {
+namespace zev::test {
 namespace {
 
 QString Ambiente(const char* nome) {
@@ -80,6 +80,6 @@ TEST(PlataformaDoSistema, JanelaMostraOQueOWindowsInforma) {
 }
 
 } // namespace
-} // namespace zev::teste
+} // namespace zev::test
 
 #endif

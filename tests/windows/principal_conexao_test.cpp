@@ -65,13 +65,20 @@ TEST(PrincipalConexao, ListingRulesForNamesTypesAndCase) {
     OpcoesPrincipal o = ComPontos();
     o.servidor.noMlsd = true;
     FixturePrincipal f(o);
-    // A file and a directory that differ only in case, a link of each kind,
-    // and lower-case names.
+    // Lower-case names of both kinds.
     EscreveArquivo(f.PastaEmpresa() / "dados.txt", "x");
-    fs::create_directories(f.PastaEmpresa() / "Dados.TXT");
     fs::create_directories(f.PastaEmpresa() / "fotos");
+    QStringList dirsEsperados{"DOCS", "FOTOS"};
+#ifndef _WIN32
+    // A directory whose name differs from a file's only in case, and a link of
+    // each kind. A Windows program cannot put them on the server's disk: its
+    // file system keeps names that differ only in case as one, and Wine makes
+    // no symbolic links.
+    fs::create_directories(f.PastaEmpresa() / "Dados.TXT");
     fs::create_symlink(f.PastaEmpresa() / "LEIAME.TXT", f.PastaEmpresa() / "LIGACAO");
     fs::create_directory_symlink(f.PastaEmpresa() / "DOCS", f.PastaEmpresa() / "ATALHO");
+    dirsEsperados.prepend("DADOS.TXT");
+#endif
     f->BtnDesconectar->click();
     ASSERT_TRUE(f.EsperaOcioso());
     f->BtnConectar->click();
@@ -81,7 +88,7 @@ TEST(PrincipalConexao, ListingRulesForNamesTypesAndCase) {
     dirs.sort();
     arqs.sort();
     // "." never appears; ".." not at the customer's company root.
-    EXPECT_EQ(dirs, (QStringList{"DADOS.TXT", "DOCS", "FOTOS"}));
+    EXPECT_EQ(dirs, dirsEsperados);
     EXPECT_EQ(arqs, (QStringList{"DADOS.TXT", "LEIAME.TXT", "NOTAS.CSV"}));
     EXPECT_FALSE(f.Diretorios().contains("."));
     EXPECT_FALSE(f.Diretorios().contains("LIGACAO"));

@@ -29,6 +29,12 @@
 #include <future>
 #include <string>
 
+#ifdef _WIN32
+#define NOMINMAX
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
+
 namespace zev::test {
 namespace {
 
@@ -60,10 +66,25 @@ std::tm Campos(const Momento& m) {
 }
 
 void DefineHora(const fs::path& p, std::time_t t) {
+#ifdef _WIN32
+    // The C library of Windows cannot set a folder's time: files and folders
+    // alike are opened with backup semantics and their write time set directly.
+    const HANDLE h = CreateFileW(p.c_str(), FILE_WRITE_ATTRIBUTES,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE) << p;
+    // 100-nanosecond ticks since 1601-01-01 UTC.
+    const ULONGLONG ticks = (static_cast<ULONGLONG>(t) + 11644473600ULL) * 10000000ULL;
+    const FILETIME quando{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+    const BOOL feito = SetFileTime(h, nullptr, nullptr, &quando);
+    CloseHandle(h);
+    ASSERT_TRUE(feito) << p;
+#else
     std::error_code erro;
     fs::last_write_time(
         p, std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(t)), erro);
     ASSERT_FALSE(erro) << p << ": " << erro.message();
+#endif
 }
 // The server's listing gives times in UTC; the local disk is read in local time.
 void HoraUtc(const fs::path& p, const Momento& m) {
@@ -255,6 +276,12 @@ TEST_F(Tamanho, ASizeRefusedByTheServerShowsMinusOneBytes) {
     Atualiza();
 }
 
+#ifdef _WIN32
+constexpr const char* kComEspacos = "  com espacos.csv";
+#else
+constexpr const char* kComEspacos = "  com espacos.csv ";
+#endif
+
 TEST_F(Tamanho, ALocalFileShowsLocalTimeWithoutSeconds) {
     const fs::path pasta = F().RaizUnidade() / "Local";
     struct Caso {
@@ -268,7 +295,9 @@ TEST_F(Tamanho, ALocalFileShowsLocalTimeWithoutSeconds) {
          1536,
          {2024, 3, 5, 9, 7, 45},
          {"", "RELATORIO.TXT", "05/03/2024", "09:07", "2 KBytes"}},
-        {"  com espacos.csv ",
+        // Windows drops a file name's trailing spaces when the file is made;
+        // the leading ones stay.
+        {kComEspacos,
          1023,
          {1999, 12, 31, 23, 59, 59},
          {"", "COM ESPACOS.CSV", "31/12/1999", "23:59", "1023 Bytes"}},
