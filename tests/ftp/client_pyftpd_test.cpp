@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 using namespace zev::ftp;
 using namespace zev::test;
@@ -35,6 +36,15 @@ const ListEntry* Find(const std::vector<ListEntry>& entries, const std::string& 
     auto it = std::find_if(entries.begin(), entries.end(),
                            [&](const ListEntry& e) { return e.FileName == name; });
     return it == entries.end() ? nullptr : &*it;
+}
+
+// How many times the server received the command `verb`.
+long Sent(const PyFtpServer& server, std::string_view verb) {
+    const auto lines = server.Received();
+    return std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+        return line.size() >= verb.size() && line.compare(0, verb.size(), verb) == 0 &&
+               (line.size() == verb.size() || line[verb.size()] == ' ');
+    });
 }
 
 template <class Fn> FtpError Failure(Fn&& fn) {
@@ -207,7 +217,8 @@ TEST_F(PyFtpdClient, ListingFallsBackToListWithoutMlsd) {
     EXPECT_EQ(Find(entries, "Dir")->Type, ItemType::Directory);
     ASSERT_NE(Find(entries, "atalho"), nullptr);
     EXPECT_EQ(Find(entries, "atalho")->Type, ItemType::Other);
-    EXPECT_EQ(server->Log().find("MLSD"), std::string::npos);
+    EXPECT_EQ(Sent(*server, "MLSD"), 0);
+    EXPECT_EQ(Sent(*server, "LIST"), 1);
 }
 
 TEST_F(PyFtpdClient, PutAndGetMoveTheExactBytes) {
@@ -279,9 +290,9 @@ TEST_F(PyFtpdClient, PassiveFallsBackWhenEpsvIsRefused) {
     client.Get("a.txt", (local.path() / "a.txt").string());
     client.List();
     EXPECT_EQ(ReadAll(local.path() / "a.txt"), "abc");
-    const std::string log = server->Log();
     // One EPSV refusal, then PASV for the rest of the session.
-    EXPECT_EQ(log.find("EPSV"), log.rfind("EPSV"));
+    EXPECT_EQ(Sent(*server, "EPSV"), 1);
+    EXPECT_EQ(Sent(*server, "PASV"), 2);
 }
 
 TEST_F(PyFtpdClient, DroppedDownloadIsAnError) {
@@ -323,7 +334,8 @@ TEST_F(PyFtpdClient, NamesWithLineBreaksAreNeverSent) {
                   FtpError::Kind::InvalidName);
     }
     EXPECT_EQ(ReadAll(root.path() / "vitima.txt"), "keep");
-    EXPECT_EQ(server->Log().find("RNFR"), std::string::npos);
+    for (const char* verb : {"CWD", "MKD", "RMD", "DELE", "RNFR", "RNTO", "SIZE", "APPE", "RETR"})
+        EXPECT_EQ(Sent(*server, verb), 0) << verb;
     EXPECT_FALSE(fs::exists(local.path() / "y"));
     EXPECT_EQ(client.RetrieveCurrentDir(), "/");
 }

@@ -44,6 +44,7 @@ PyFtpServer::PyFtpServer(const std::filesystem::path& root, PyFtpOptions options
     if (options.logEveryCommand) {
         argv.insert(argv.end(), {"--log-level", "DEBUG"});
     }
+    argv.insert(argv.end(), {"--record", (work_.path() / "commands.txt").string()});
     if (!options.passivePorts.empty()) {
         argv.insert(argv.end(), {"--passive-ports", options.passivePorts});
     }
@@ -77,6 +78,14 @@ std::string PyFtpServer::Log() const {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+std::vector<std::string> PyFtpServer::Received() const {
+    std::ifstream in(work_.path() / "commands.txt", std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
 }
 
 } // namespace zev::test

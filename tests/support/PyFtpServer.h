@@ -61,6 +61,9 @@ public:
     void Stall(bool on) { Control(on ? "stall on" : "stall off"); }
 
     std::string Log() const; // what the server logged so far
+    // Every command line the server received so far, in order, as sent (PASS
+    // without its argument; CR and LF inside a line written as \r and \n).
+    std::vector<std::string> Received() const;
 
 private:
     void Control(const std::string& line);

@@ -1,6 +1,8 @@
 """A small pyftpdlib server for the tests, on 127.0.0.1 and a free port.
 
-Prints "PORT <n>" once it listens. Exits when its standard input closes, so a
+Prints "PORT <n>" once it listens. With --record FILE every command line it
+receives is written to FILE (PASS without its argument) before it is handled,
+so a test can tell what a client sent, whatever the log level. Exits when its standard input closes, so a
 test that crashes never leaves it running. While it runs, lines on standard
 input change its behaviour; each is acknowledged with "OK" (or "ERR <why>"):
 
@@ -49,6 +51,16 @@ class Faults:
 
 
 FAULTS = Faults()
+RECORD = None
+
+
+def record(cmd, line):
+    if RECORD is None:
+        return
+    if cmd == "PASS":
+        line = "PASS ******"
+    RECORD.write(line.replace("\r", "\\r").replace("\n", "\\n") + "\n")
+    RECORD.flush()
 
 
 def stall_point():
@@ -172,6 +184,8 @@ class TestHandler(FTPHandler):
         return super().ftp_MLST(path)
 
     def pre_process_command(self, line, cmd, arg):
+        # Every command line comes here, also those the server does not know.
+        record(cmd, line)
         with FAULTS.lock:
             late = FAULTS.slow.get(cmd, 0)
         if late > 0:
@@ -247,6 +261,7 @@ def watch_stdin():
 
 
 def main():
+    global RECORD
     ap = argparse.ArgumentParser()
     ap.add_argument("--root", required=True)
     ap.add_argument("--user", action="append", default=[])
@@ -257,10 +272,14 @@ def main():
     ap.add_argument("--die-after-bytes", type=int, default=-1)
     ap.add_argument("--list-dots", action="store_true")
     ap.add_argument("--log-level", default="INFO")
+    ap.add_argument("--record")
     args = ap.parse_args()
 
     logging.basicConfig(level=getattr(logging, args.log_level.upper(), logging.INFO),
                         stream=sys.stderr, format="%(asctime)s %(message)s")
+
+    if args.record:
+        RECORD = open(args.record, "w", encoding="utf-8", errors="replace")
 
     root = os.path.abspath(args.root)
     authorizer = DummyAuthorizer()

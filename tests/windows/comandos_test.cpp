@@ -16,6 +16,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 namespace zev::test {
 namespace {
@@ -67,9 +69,15 @@ protected:
         ASSERT_TRUE(F().EsperaOcioso());
     }
 
-    // The commands the server received since `antes` characters of its log.
-    std::string LogDesde(std::size_t antes) { return F().Servidor().Log().substr(antes); }
-    std::size_t TamanhoLog() { return F().Servidor().Log().size(); }
+    // The command lines the server received after the first `antes`, one a line.
+    std::string RecebidosDesde(std::size_t antes) {
+        const std::vector<std::string> linhas = F().Servidor().Received();
+        std::string texto;
+        for (std::size_t i = antes; i < linhas.size(); ++i)
+            texto += linhas[i] + "\n";
+        return texto;
+    }
+    std::size_t Recebidos() { return F().Servidor().Received().size(); }
 
     static inline std::unique_ptr<FixturePrincipal> f_;
 };
@@ -134,12 +142,12 @@ TEST_F(Comandos, DeleteAnsweredNoOrEnterKeepsTheFile) {
     for (RespostaCaixa r : {RespostaCaixa::Nao, RespostaCaixa::Enter}) {
         Caixas::Limpa();
         Seleciona(J().FtpArquivos, "FICA.TXT");
-        const auto antes = TamanhoLog();
+        const auto antes = Recebidos();
         Caixas::ProximaResposta(r);
         Clica("BtnExcluir");
         EXPECT_EQ(Caixas::Mostradas().size(), 1u);
         EXPECT_TRUE(fs::exists(Raiz() / "FICA.TXT"));
-        EXPECT_EQ(LogDesde(antes).find("DELE"), std::string::npos);
+        EXPECT_EQ(RecebidosDesde(antes).find("DELE"), std::string::npos);
     }
     fs::remove(Raiz() / "FICA.TXT");
     Atualiza();
@@ -205,7 +213,7 @@ TEST_F(Comandos, RenameAFileAndADirectory) {
     // literally and refuses it, and the plain name then does the rename.
     Caixas::Limpa();
     Seleciona(J().FtpDiretorio, "NOTAS");
-    const auto antes = TamanhoLog();
+    const auto antes = Recebidos();
     Caixas::ProximaEntrada("arquivo morto");
     Clica("BtnRenomear");
     ASSERT_EQ(Caixas::Mostradas().size(), 1u);
@@ -214,10 +222,10 @@ TEST_F(Comandos, RenameAFileAndADirectory) {
     EXPECT_TRUE(fs::exists(Raiz() / "ARQUIVO MORTO" / "DENTRO.TXT"));
     EXPECT_FALSE(fs::exists(Raiz() / "NOTAS"));
     EXPECT_TRUE(F().Diretorios().contains("ARQUIVO MORTO"));
-    const std::string log = LogDesde(antes);
-    const auto comPonto = log.find("/NOTAS.");
-    ASSERT_NE(comPonto, std::string::npos) << log;
-    EXPECT_NE(log.find("RNFR", comPonto), std::string::npos) << log;
+    const std::string recebidos = RecebidosDesde(antes);
+    const auto comPonto = recebidos.find("RNFR NOTAS.\n");
+    ASSERT_NE(comPonto, std::string::npos) << recebidos;
+    EXPECT_NE(recebidos.find("RNFR NOTAS\n", comPonto), std::string::npos) << recebidos;
 
     fs::remove(Raiz() / "NOVO NOME.TXT");
     fs::remove_all(Raiz() / "ARQUIVO MORTO");
@@ -228,7 +236,7 @@ TEST_F(Comandos, RenameWithoutANewNameOrTargetDoesNothing) {
     CriaArquivo("MESMO.TXT");
     CriaPasta("MESMA");
     Atualiza();
-    const auto antes = TamanhoLog();
+    const auto antes = Recebidos();
 
     // Cancel, an empty answer and spaces only, on each list.
     for (QListWidget* lista : {J().FtpArquivos, J().FtpDiretorio}) {
@@ -252,7 +260,7 @@ TEST_F(Comandos, RenameWithoutANewNameOrTargetDoesNothing) {
     Clica("BtnRenomear");
     EXPECT_TRUE(Caixas::Mostradas().empty());
 
-    EXPECT_EQ(LogDesde(antes).find("RNFR"), std::string::npos);
+    EXPECT_EQ(RecebidosDesde(antes).find("RNFR"), std::string::npos);
     EXPECT_TRUE(fs::exists(Raiz() / "MESMO.TXT"));
     EXPECT_TRUE(fs::exists(Raiz() / "MESMA"));
     fs::remove(Raiz() / "MESMO.TXT");
@@ -264,7 +272,7 @@ TEST_F(Comandos, TheParentEntryIsNeverRenamedOrRemoved) {
     // pyftpdlib lists no "..", so the entry is put in as a server that lists it
     // would show it.
     J().FtpDiretorio->insertItem(0, "..");
-    const auto antes = TamanhoLog();
+    const auto antes = Recebidos();
 
     Seleciona(J().FtpDiretorio, "..");
     Caixas::ProximaEntrada("PAI");
@@ -274,9 +282,9 @@ TEST_F(Comandos, TheParentEntryIsNeverRenamedOrRemoved) {
     Clica("BtnApagaDir");
 
     EXPECT_TRUE(Caixas::Mostradas().empty());
-    const std::string log = LogDesde(antes);
-    EXPECT_EQ(log.find("RNFR"), std::string::npos) << log;
-    EXPECT_EQ(log.find("RMD"), std::string::npos) << log;
+    const std::string recebidos = RecebidosDesde(antes);
+    EXPECT_EQ(recebidos.find("RNFR"), std::string::npos) << recebidos;
+    EXPECT_EQ(recebidos.find("RMD"), std::string::npos) << recebidos;
     Atualiza();
 }
 
@@ -284,7 +292,7 @@ TEST_F(Comandos, ATypedNameWithALineBreakIsRefusedBeforeAnythingIsSent) {
     CriaArquivo("ALVO.TXT");
     CriaPasta("ALVO");
     Atualiza();
-    const auto antes = TamanhoLog();
+    const auto antes = Recebidos();
 
     struct Caso {
         QListWidget* lista; // nullptr: create a directory
@@ -306,9 +314,9 @@ TEST_F(Comandos, ATypedNameWithALineBreakIsRefusedBeforeAnythingIsSent) {
         EXPECT_EQ(Caixas::Mostradas()[1].icone, IconeCaixa::Erro);
     }
 
-    const std::string log = LogDesde(antes);
+    const std::string recebidos = RecebidosDesde(antes);
     for (const char* comando : {"RNFR", "RNTO", "MKD", "DELE", "RMD"})
-        EXPECT_EQ(log.find(comando), std::string::npos) << comando << "\n" << log;
+        EXPECT_EQ(recebidos.find(comando), std::string::npos) << comando << "\n" << recebidos;
     EXPECT_TRUE(fs::exists(Raiz() / "ALVO.TXT"));
     EXPECT_TRUE(fs::exists(Raiz() / "ALVO"));
     fs::remove(Raiz() / "ALVO.TXT");
@@ -329,11 +337,11 @@ TEST_F(Comandos, CreateADirectory) {
     EXPECT_FALSE(J().PnlAguarde->isVisible());
 
     // Cancel and blanks create nothing.
-    const auto antes = TamanhoLog();
+    const auto antes = Recebidos();
     Clica("BtnCriaDir");
     Caixas::ProximaEntrada("   ");
     Clica("BtnCriaDir");
-    EXPECT_EQ(LogDesde(antes).find("MKD"), std::string::npos);
+    EXPECT_EQ(RecebidosDesde(antes).find("MKD"), std::string::npos);
 
     fs::remove(Raiz() / "NOVO DIR");
     Atualiza();
@@ -346,7 +354,7 @@ TEST_F(Comandos, ARefusedDirectoryLeavesTheListsAsTheyWere) {
     const QStringList diretorios = F().Diretorios();
     const QStringList arquivos = F().ArquivosFtp();
     F().Servidor().Deny("MKD");
-    const auto antes = TamanhoLog();
+    const auto antes = Recebidos();
 
     Caixas::ProximaEntrada("RECUSADO");
     Clica("BtnCriaDir");
@@ -357,9 +365,9 @@ TEST_F(Comandos, ARefusedDirectoryLeavesTheListsAsTheyWere) {
     EXPECT_EQ(F().Diretorios(), diretorios);
     EXPECT_EQ(F().ArquivosFtp(), arquivos);
     EXPECT_FALSE(F().ArquivosFtp().contains("DEPOIS.TXT"));
-    const std::string log = LogDesde(antes);
-    EXPECT_EQ(log.find("LIST"), std::string::npos) << log;
-    EXPECT_EQ(log.find("MLSD"), std::string::npos) << log;
+    const std::string recebidos = RecebidosDesde(antes);
+    EXPECT_EQ(recebidos.find("LIST"), std::string::npos) << recebidos;
+    EXPECT_EQ(recebidos.find("MLSD"), std::string::npos) << recebidos;
     EXPECT_FALSE(J().PnlAguarde->isVisible());
     EXPECT_TRUE(J().BtnCriaDir->isEnabled());
 
