@@ -102,20 +102,23 @@ TEST(AtualizaProcesso, SemBytesSoMoveABarra) {
     }
 }
 
-// The same count gives the same figures, and nothing in the computation
-// depends on the direction of the transfer.
+// The window refreshes on every block and on its timer: a second refresh at the
+// same instant, on the state the first one updated, shows the same figures.
 TEST(AtualizaProcesso, RepetirDaOMesmoResultado) {
-    EstadoProgresso a;
-    a.total = 50000;
-    a.transferido = 20000;
-    a.inicio = HoraDoDia::De(12, 0, 0);
-    EstadoProgresso b = a;
-    const FigurasProgresso fa = AtualizaProcesso(a, HoraDoDia::De(12, 0, 3));
-    const FigurasProgresso fb = AtualizaProcesso(b, HoraDoDia::De(12, 0, 3));
-    EXPECT_EQ(fa.tempo, fb.tempo);
-    EXPECT_EQ(fa.legenda, fb.legenda);
-    EXPECT_EQ(fa.porcento, fb.porcento);
-    EXPECT_EQ(fa.taxa, fb.taxa);
+    EstadoProgresso e;
+    e.total = 50000;
+    e.transferido = 20000;
+    e.inicio = HoraDoDia::De(12, 0, 0);
+    for (int vez = 1; vez <= 2; ++vez) {
+        SCOPED_TRACE(vez);
+        const FigurasProgresso f = AtualizaProcesso(e, HoraDoDia::De(12, 0, 3));
+        EXPECT_DOUBLE_EQ(e.taxa, 6.51); // 20000 bytes in 3 s
+        EXPECT_EQ(f.tempo, "00:00:03");
+        EXPECT_EQ(f.legenda, "TEMPO RESTANTE: 00:00:05");
+        EXPECT_EQ(f.porcento, "40.00 %");
+        EXPECT_EQ(f.transferido, "20 KBytes");
+        EXPECT_EQ(f.taxa, "6,5 Kb/Seg.");
+    }
 }
 
 // An absurdly long estimate does not overflow the seconds of the caption.

@@ -296,14 +296,28 @@ TEST_F(FakeServerClient, SilentServerHitsTheIdleLimitAndDisconnectStillReturns) 
 }
 
 TEST_F(FakeServerClient, DisconnectFromASilentServerReturns) {
-    FakeFtpServer server([](FakeSession& s, int) {
+    std::promise<void> hungUp;
+    FakeFtpServer server([&hungUp](FakeSession& s, int) {
         s.Login();
         s.Until("QUIT");
         s.Stall();
+        hungUp.set_value();
     });
+    // No idle limit: only Disconnect's own wait for the QUIT reply can end it.
+    client.Settings().idleTimeoutSeconds = 0;
     Connect(server);
-    client.Disconnect(); // waits a bounded time for the QUIT reply, then closes
+    auto disconnect = std::async(std::launch::async, [&] { client.Disconnect(); });
+    // Should Disconnect wait for ever, the test fails here instead of hanging.
+    if (disconnect.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+        ADD_FAILURE() << "Disconnect did not return from a silent server";
+        client.Cancel();
+    }
+    disconnect.get();
     EXPECT_FALSE(client.Connected());
+    const auto commands = server.Commands();
+    EXPECT_NE(std::find(commands.begin(), commands.end(), "QUIT"), commands.end());
+    // The server sees the control connection closed, not left open.
+    EXPECT_EQ(hungUp.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
 }
 
 TEST_F(FakeServerClient, MissingGreetingHitsTheConnectLimit) {

@@ -28,6 +28,7 @@
 #include <functional>
 #include <future>
 #include <string>
+#include <utility>
 
 #ifdef _WIN32
 #define NOMINMAX
@@ -96,6 +97,20 @@ void HoraUtc(const fs::path& p, const Momento& m) {
 void HoraLocal(const fs::path& p, const Momento& m) {
     std::tm t = Campos(m);
     DefineHora(p, std::mktime(&t));
+}
+
+// The date and time of a file's stamp as the server's listing gives them (UTC),
+// read from the disk and not from the window.
+std::pair<QString, QString> DataHoraDaListagem(const fs::path& p) {
+    const auto instante = std::chrono::file_clock::to_sys(fs::last_write_time(p));
+    const std::time_t t = std::chrono::system_clock::to_time_t(
+        std::chrono::time_point_cast<std::chrono::system_clock::duration>(instante));
+    const std::tm utc = *std::gmtime(&t);
+    char data[16];
+    char hora[16];
+    std::strftime(data, sizeof data, "%d/%m/%Y", &utc);
+    std::strftime(hora, sizeof hora, "%H:%M:%S", &utc);
+    return {QString::fromLatin1(data), QString::fromLatin1(hora)};
 }
 
 struct Painel {
@@ -509,8 +524,8 @@ TEST_F(Tamanho, TamanhoWhileAnotherQueryRunsIsLeftAlone) {
     // Once the query is over TAMANHO works as before.
     ASSERT_TRUE(J().FtpArquivos->hasFocus());
     ClicaTamanho();
-    EsperaPainel(
-        {"FTP:\\\\ACME", "LEIAME.TXT", J().EdtData->text(), J().EdtHora->text(), "8 Bytes"}, 0);
+    const auto [data, hora] = DataHoraDaListagem(F().PastaEmpresa() / "LEIAME.TXT");
+    EsperaPainel({"FTP:\\\\ACME", "LEIAME.TXT", data, hora, "8 Bytes"}, 0);
     Ok(J().FtpArquivos);
 }
 
@@ -562,8 +577,9 @@ TEST(TamanhoJanela, AConnectionLostDuringSizeIsReportedAndThePanelStaysHidden) {
     EXPECT_FALSE(f->PnlArquivo->isVisible());
     // The fields already hold the new name, date and time, hidden.
     EXPECT_EQ(f->EdtNome->text(), "NOTAS.CSV");
-    EXPECT_EQ(f->EdtData->text().size(), 10);
-    EXPECT_EQ(f->EdtHora->text().size(), 8);
+    const auto [data, hora] = DataHoraDaListagem(f.PastaEmpresa() / "NOTAS.CSV");
+    EXPECT_EQ(f->EdtData->text(), data);
+    EXPECT_EQ(f->EdtHora->text(), hora);
 }
 
 } // namespace
