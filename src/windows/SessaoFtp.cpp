@@ -5,6 +5,8 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 namespace zev {
 
 SessaoFtp::SessaoFtp(QObject* parent)
@@ -65,9 +67,14 @@ void SessaoFtp::Cancela() {
 }
 
 void SessaoFtp::Fecha(int limiteMs) {
-    if (Ocupada()) {
+    // A new connection starts by clearing any cancel left from the session
+    // before, so a cancel that reaches it before it begins is lost: the cancel
+    // is repeated until the call ends or the time is up.
+    constexpr int kRepeteMs = 50;
+    for (int esperado = 0; Ocupada() && esperado < limiteMs; esperado += kRepeteMs) {
         executor_->Cancela();
-        executor_->Espera(limiteMs);
+        if (executor_->Espera(std::min(kRepeteMs, limiteMs - esperado)))
+            break;
     }
     ++fechamentos_;
 }

@@ -363,7 +363,22 @@ TEST(PrincipalConexao, ClosingDuringACallDoesNotHang) {
     FixturePrincipal f(o);
     Mudo mudo;
     f->sessao->Ajustes().port = mudo.Porta();
+    // No connect or idle limit: only the cancel that closing makes can end the call.
+    f->sessao->Ajustes().connectTimeoutSeconds = 0;
+    f->sessao->Ajustes().idleTimeoutSeconds = 0;
     f->show();
+    // Should closing not cancel, the test fails here instead of hanging.
+    bool guardaAgiu = false;
+    QTimer guarda;
+    guarda.setSingleShot(true);
+    guarda.setInterval(60000);
+    QObject::connect(&guarda, &QTimer::timeout, [&] {
+        if (f->sessao->Ocupada()) {
+            guardaAgiu = true;
+            f->sessao->Cancela();
+        }
+    });
+    guarda.start();
     // Close as soon as the connection's first call is under way.
     QTimer relogio;
     relogio.setInterval(0);
@@ -375,6 +390,7 @@ TEST(PrincipalConexao, ClosingDuringACallDoesNotHang) {
     });
     relogio.start();
     f->Protege([&] { f->BtnConectarClick(); });
+    EXPECT_FALSE(guardaAgiu) << "closing the window did not cancel the call";
     EXPECT_FALSE(f->isVisible());
     EXPECT_FALSE(f->sessao->Ocupada());
     EXPECT_FALSE(f.Conectado());
