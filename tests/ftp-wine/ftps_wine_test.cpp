@@ -5,6 +5,7 @@
 
 #include "FtpClient.h"
 #include "FtpError.h"
+#include "TempDir.h"
 #include "TestServers.h"
 
 #include <gtest/gtest.h>
@@ -23,13 +24,6 @@ using namespace zev::test;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Runs a command to its end: it prints nothing, so its output closes when it exits.
 void RunToEnd(const std::vector<std::string>& argv, const fs::path& log) {

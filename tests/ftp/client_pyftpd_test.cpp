@@ -2,6 +2,7 @@
 // refusal, listings, transfers and broken transfers.
 
 #include "FtpClient.h"
+#include "TempDir.h"
 #include "TestServers.h"
 
 #include <gtest/gtest.h>
@@ -17,13 +18,6 @@ using namespace zev::test;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::string Pattern(std::size_t size) {
     std::string data(size, '\0');

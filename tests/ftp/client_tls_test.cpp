@@ -2,6 +2,7 @@
 // test by the openssl command: trusted through the CA file setting, or not.
 
 #include "FtpClient.h"
+#include "TempDir.h"
 #include "TestServers.h"
 
 #include <gtest/gtest.h>
@@ -18,13 +19,6 @@ using namespace zev::test;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 template <class Fn> FtpError Failure(Fn&& fn) {
     try {

@@ -2,6 +2,7 @@
 // without UTF8 in FEAT (names then travel in code page 1252).
 
 #include "FtpClient.h"
+#include "TempDir.h"
 #include "TestServers.h"
 
 #include <gtest/gtest.h>
@@ -16,13 +17,6 @@ using namespace zev::test;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 const ListEntry* Find(const std::vector<ListEntry>& entries, const std::string& name) {
     auto it = std::find_if(entries.begin(), entries.end(),

@@ -11,6 +11,7 @@
 #include "ListaArquivos.h"
 #include "ListaDiretorios.h"
 #include "SessaoFtp.h"
+#include "TempDir.h"
 #include "UntAtualiza.h"
 #include "UntBaixar.h"
 
@@ -29,13 +30,6 @@ namespace zev::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Le(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // Why vsftpd cannot run here with the shared account and both companies'.
 std::string SemVsftpd() {
@@ -129,11 +123,11 @@ TEST(ContasEmpresa, ChrootedAccountLandsInTheCompanyFolderAndWorksThere) {
     test::TempDir local{"zev-contas-local"};
     EscreveArquivo(local.path() / "balanco.txt", "ativo;passivo\n");
     Envia(f, local.path() / "balanco.txt");
-    EXPECT_EQ(Le(f.PastaEmpresa() / "BALANCO.TXT"), "ativo;passivo\n");
+    EXPECT_EQ(ReadAll(f.PastaEmpresa() / "BALANCO.TXT"), "ativo;passivo\n");
     EXPECT_TRUE(f.ArquivosFtp().contains("BALANCO.TXT"));
 
     Baixa(f, QStringLiteral("NOTAS.CSV"), local.path() / "NOTAS.CSV");
-    EXPECT_EQ(Le(local.path() / "NOTAS.CSV"), "1;2;3\n");
+    EXPECT_EQ(ReadAll(local.path() / "NOTAS.CSV"), "1;2;3\n");
     EXPECT_TRUE(f.Conectado());
     EXPECT_EQ(f.Rotulo(), "FTP:\\\\");
 }
@@ -171,7 +165,7 @@ TEST(ContasEmpresa, AnotherCompanysAccountCannotReachTheFirstCompanysFiles) {
     for (const char* arquivo : {"/ACME/SO-DA-ACME.TXT", "../ACME/SO-DA-ACME.TXT"}) {
         EXPECT_THROW(cliente.Get(arquivo, (local.path() / "copia").string()), ftp::FtpError)
             << arquivo;
-        EXPECT_NE(Le(local.path() / "copia"), "da acme\n") << arquivo;
+        EXPECT_NE(ReadAll(local.path() / "copia"), "da acme\n") << arquivo;
     }
     cliente.Disconnect();
 }

@@ -9,6 +9,7 @@
 #include "ListaArquivos.h"
 #include "ListaDiretorios.h"
 #include "SessaoFtp.h"
+#include "TempDir.h"
 #include "UntAtualiza.h"
 #include "UntBaixar.h"
 
@@ -36,13 +37,6 @@ namespace zev::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Le(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 std::string Conteudo(std::size_t n, char semente) {
     std::string s(n, '\0');
@@ -190,7 +184,7 @@ TEST_F(Transferencia, EnvioGravaEmMaiusculasPeloNomeTemporario) {
 
     const auto v = Envia(QStringLiteral("relatorio.pdf"));
 
-    EXPECT_EQ(Le(f.PastaEmpresa() / "RELATORIO.PDF"), dados);
+    EXPECT_EQ(ReadAll(f.PastaEmpresa() / "RELATORIO.PDF"), dados);
     EXPECT_FALSE(fs::exists(f.PastaEmpresa() / "RELATORIO.SUB"));
     const std::string log = f.Servidor().Log();
     EXPECT_NE(log.find("RELATORIO.SUB"), std::string::npos) << log;
@@ -236,7 +230,7 @@ TEST_F(Transferencia, NomeSemPontoSubstituiOArquivoFinal) {
     EscreveArquivo(PastaLocal() / "leiame", "conteúdo novo");
     EscreveArquivo(f.PastaEmpresa() / "LEIAME", "conteúdo antigo, mais longo que o novo");
     const auto v = Envia(QStringLiteral("leiame"));
-    EXPECT_EQ(Le(f.PastaEmpresa() / "LEIAME"), "conteúdo novo");
+    EXPECT_EQ(ReadAll(f.PastaEmpresa() / "LEIAME"), "conteúdo novo");
     EXPECT_FALSE(fs::exists(f.PastaEmpresa() / "LEIAME.SUB"));
     EXPECT_EQ(v->legenda, "Concluído");
     EXPECT_TRUE(MostrouTexto(QStringLiteral("Atualização concluída com êxito.")));
@@ -329,11 +323,11 @@ TEST_F(Transferencia, RenomeFinalSobreArquivoExistente) {
         const fs::path final = f.PastaEmpresa() / "NOTA.TXT";
         const fs::path temporario = f.PastaEmpresa() / "NOTA.SUB";
         if (c.finalDepois)
-            EXPECT_EQ(Le(final), c.finalDepois);
+            EXPECT_EQ(ReadAll(final), c.finalDepois);
         else
             EXPECT_FALSE(fs::exists(final));
         if (c.temporarioDepois)
-            EXPECT_EQ(Le(temporario), c.temporarioDepois);
+            EXPECT_EQ(ReadAll(temporario), c.temporarioDepois);
         else
             EXPECT_FALSE(fs::exists(temporario));
         if (c.mensagem) {
@@ -413,12 +407,12 @@ TEST_F(Transferencia, EnvioQueFalhaNuncaPerdeOArquivoAnterior) {
             f.Servidor().Allow("APPE");
             f.Servidor().DieAfterBytes(-1);
             if (fim == Fim::Sucesso) {
-                EXPECT_TRUE(MesmoConteudo(Le(final), dados));
+                EXPECT_TRUE(MesmoConteudo(ReadAll(final), dados));
                 EXPECT_FALSE(fs::exists(temporario));
                 EXPECT_EQ(v->legenda, "Concluído");
                 continue;
             }
-            EXPECT_TRUE(MesmoConteudo(Le(final), anterior));
+            EXPECT_TRUE(MesmoConteudo(ReadAll(final), anterior));
             EXPECT_EQ(v->legenda, "ERRO");
             EXPECT_TRUE(MostrouTexto(
                 QStringLiteral("Houve um erro ao enviar o arquivo. Tente novamente mais tarde.")));
@@ -428,12 +422,12 @@ TEST_F(Transferencia, EnvioQueFalhaNuncaPerdeOArquivoAnterior) {
                 EXPECT_FALSE(fs::exists(temporario));
                 break;
             case Fim::ServidorCai:
-                EXPECT_TRUE(MesmoConteudo(Le(temporario), dados.substr(0, 100 * 1024)));
+                EXPECT_TRUE(MesmoConteudo(ReadAll(temporario), dados.substr(0, 100 * 1024)));
                 break;
             default: {
                 // What arrived before the end stays under the temporary name only.
                 ASSERT_TRUE(feito);
-                const std::string parte = fs::exists(temporario) ? Le(temporario) : "";
+                const std::string parte = fs::exists(temporario) ? ReadAll(temporario) : "";
                 EXPECT_LT(parte.size(), dados.size());
                 EXPECT_TRUE(MesmoConteudo(parte, dados.substr(0, parte.size())));
                 break;
@@ -453,8 +447,8 @@ TEST_F(Transferencia, RestoTemporarioQueNaoSaiImpedeOEnvio) {
     const auto v = Envia(QStringLiteral("relatorio.pdf"));
     f.Servidor().Allow("DELE");
     EXPECT_EQ(v->legenda, "ERRO");
-    EXPECT_EQ(Le(f.PastaEmpresa() / "RELATORIO.SUB"), "resto de um envio que falhou");
-    EXPECT_EQ(Le(f.PastaEmpresa() / "RELATORIO.PDF"), "anterior");
+    EXPECT_EQ(ReadAll(f.PastaEmpresa() / "RELATORIO.SUB"), "resto de um envio que falhou");
+    EXPECT_EQ(ReadAll(f.PastaEmpresa() / "RELATORIO.PDF"), "anterior");
 }
 
 // The size check after the send, on servers that give the size by SIZE, only
@@ -513,7 +507,7 @@ TEST_F(Transferencia, VerificacaoDoTamanhoEnviado) {
         f.Servidor().SizeFact(true);
         if (c.aceito) {
             EXPECT_EQ(v->legenda, "Concluído");
-            EXPECT_TRUE(MesmoConteudo(Le(final), dados));
+            EXPECT_TRUE(MesmoConteudo(ReadAll(final), dados));
         } else {
             EXPECT_TRUE(feito);
             EXPECT_EQ(v->legenda, "ERRO");
@@ -556,7 +550,7 @@ TEST_F(Transferencia, ArquivoLocalSumidoNaoTocaNoServidor) {
     EXPECT_EQ(v->tamanho, "");
     EXPECT_EQ(v->legenda, "ERRO");
     EXPECT_TRUE(v->sair);
-    EXPECT_EQ(Le(f.PastaEmpresa() / "LEIAME"), "do servidor");
+    EXPECT_EQ(ReadAll(f.PastaEmpresa() / "LEIAME"), "do servidor");
     EXPECT_TRUE(MostrouTexto(
         QStringLiteral("Houve um erro ao enviar o arquivo. Tente novamente mais tarde.")));
 }
@@ -600,8 +594,8 @@ TEST_F(Transferencia, BaixaParaCaminhoMinusculoGuardandoOBackup) {
 
     // Only the file's own name is upper-cased: the folder keeps its case.
     const fs::path final = PastaLocal() / "dados" / "NOTAS.CSV";
-    EXPECT_EQ(Le(final), "1;2;3\n");
-    EXPECT_EQ(Le(PastaLocal() / "dados" / "notas.csv.Old"), "versão antiga");
+    EXPECT_EQ(ReadAll(final), "1;2;3\n");
+    EXPECT_EQ(ReadAll(PastaLocal() / "dados" / "notas.csv.Old"), "versão antiga");
     EXPECT_FALSE(fs::exists(PastaLocal() / "dados" / "NOTAS.CSV.ZEV"));
 
     EXPECT_EQ(v->nome, "NOTAS.CSV");
@@ -664,7 +658,7 @@ TEST_F(Transferencia, NomesQueDiferemSoNaCaixaPegamOPrimeiroDaListagem) {
     f->BtnBaixarClick();
     EXPECT_TRUE(f.EsperaOcioso());
     ASSERT_TRUE(v->apareceu);
-    EXPECT_EQ(Le(escolhido), Le(f.PastaEmpresa() / primeiro));
+    EXPECT_EQ(ReadAll(escolhido), ReadAll(f.PastaEmpresa() / primeiro));
 }
 
 TEST_F(Transferencia, NaoSubstituirNaoFazNada) {
@@ -676,7 +670,7 @@ TEST_F(Transferencia, NaoSubstituirNaoFazNada) {
     Caixas::ProximaResposta(RespostaCaixa::Nao);
     f->BtnBaixarClick();
     EXPECT_TRUE(f.EsperaOcioso());
-    EXPECT_EQ(Le(escolhido), "meu");
+    EXPECT_EQ(ReadAll(escolhido), "meu");
     EXPECT_FALSE(fs::exists(PastaLocal() / "leiame.txt.Old"));
     EXPECT_FALSE(fs::exists(PastaLocal() / "LEIAME.TXT"));
     EXPECT_EQ(Caixas::Mostradas().back().titulo, "Download de arquivo");
@@ -695,7 +689,7 @@ TEST_F(Transferencia, SairSemBaixarDevolveOBackup) {
     f->BtnBaixarClick();
     EXPECT_TRUE(f.EsperaOcioso());
     ASSERT_TRUE(v->apareceu);
-    EXPECT_EQ(Le(escolhido), "meu");
+    EXPECT_EQ(ReadAll(escolhido), "meu");
     EXPECT_FALSE(fs::exists(PastaLocal() / "leiame.txt.Old"));
     EXPECT_EQ(f->sessao->Tag, 0);
 }
@@ -728,7 +722,7 @@ TEST_F(Transferencia, ConexaoCaiNoMeioDoDownload) {
     EXPECT_EQ(erro->icone, IconeCaixa::Erro);
     EXPECT_FALSE(fs::exists(PastaLocal() / "GRANDE.BIN.ZEV"));
     EXPECT_FALSE(fs::exists(PastaLocal() / "GRANDE.BIN"));
-    EXPECT_EQ(Le(escolhido), "o arquivo do usuário");
+    EXPECT_EQ(ReadAll(escolhido), "o arquivo do usuário");
     EXPECT_FALSE(fs::exists(PastaLocal() / "grande.bin.Old"));
     // The refresh after the window could not work on the dead connection: the
     // window is back in the disconnected look, overlay down.
@@ -758,7 +752,7 @@ TEST_F(Transferencia, TamanhoRecebidoDiferenteDoAnunciado) {
         QStringLiteral("Houve um erro ao baixar o arquivo. Tente novamente mais tarde.")));
     EXPECT_FALSE(fs::exists(PastaLocal() / "NOTAS.CSV.ZEV"));
     EXPECT_FALSE(fs::exists(PastaLocal() / "NOTAS.CSV"));
-    EXPECT_EQ(Le(escolhido), "minha planilha");
+    EXPECT_EQ(ReadAll(escolhido), "minha planilha");
     EXPECT_FALSE(fs::exists(PastaLocal() / "notas.csv.Old"));
 }
 
@@ -793,7 +787,7 @@ TEST_F(Transferencia, ServidorSemTamanho) {
         EXPECT_EQ(v->porcento, "100.00 %");
         EXPECT_GT(v->barraMaximo, 0);
         EXPECT_EQ(v->barra, v->barraMaximo);
-        EXPECT_EQ(Le(escolhido), "1;2;3\n");
+        EXPECT_EQ(ReadAll(escolhido), "1;2;3\n");
     }
 }
 
@@ -802,7 +796,7 @@ TEST_F(Transferencia, ServidorSemTamanho) {
 TEST_F(Transferencia, DownloadNaoTocaNoQueNaoCriou) {
     const fs::path empresa = f.ArquivoEmpresa();
     ASSERT_TRUE(fs::exists(empresa));
-    const std::string conteudoEmpresa = Le(empresa);
+    const std::string conteudoEmpresa = ReadAll(empresa);
     const std::string grande = Conteudo(200 * 1024, 'r');
     const fs::path pdf = PastaLocal() / "RELATORIO.PDF";
     const fs::path zevDoUsuario = PastaLocal() / "RELATORIO.PDF.ZEV";
@@ -923,7 +917,7 @@ TEST_F(Transferencia, DownloadNaoTocaNoQueNaoCriou) {
         for (const auto& [caminho, texto] : c.depois) {
             SCOPED_TRACE(caminho.string());
             if (texto)
-                EXPECT_EQ(Le(caminho), *texto);
+                EXPECT_EQ(ReadAll(caminho), *texto);
             else
                 EXPECT_FALSE(fs::exists(caminho));
         }
@@ -968,7 +962,7 @@ TEST_F(Transferencia, ServidorParadoTerminaPeloLimiteDeInatividade) {
     EXPECT_FALSE(v->transferindoNoFim);
     EXPECT_TRUE(MostrouTexto(
         QStringLiteral("Houve um erro ao baixar o arquivo. Tente novamente mais tarde.")));
-    EXPECT_EQ(Le(escolhido), "meu");
+    EXPECT_EQ(ReadAll(escolhido), "meu");
     EXPECT_FALSE(fs::exists(PastaLocal() / "LEIAME.TXT.ZEV"));
 }
 
@@ -986,8 +980,8 @@ TEST_F(Transferencia, RenomeFinalImpedidoGuardaOsDados) {
     EXPECT_TRUE(f.EsperaOcioso());
     ASSERT_TRUE(v->apareceu);
     EXPECT_EQ(v->legenda, "ERRO");
-    EXPECT_EQ(Le(final), "já estava aqui");
-    EXPECT_EQ(Le(PastaLocal() / "LEIAME.TXT.ZEV"), "leia-me\n");
+    EXPECT_EQ(ReadAll(final), "já estava aqui");
+    EXPECT_EQ(ReadAll(PastaLocal() / "LEIAME.TXT.ZEV"), "leia-me\n");
     const CaixaMostrada* erro = Caixa(QStringLiteral("Download de arquivos"));
     ASSERT_NE(erro, nullptr);
     EXPECT_TRUE(erro->texto.contains(QDir::toNativeSeparators(
