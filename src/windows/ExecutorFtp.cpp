@@ -2,9 +2,11 @@
 
 #include "FtpClient.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QPointer>
+#include <QThread>
 
 #include <atomic>
 #include <chrono>
@@ -118,6 +120,19 @@ void ExecutorFtp::Executa(const std::function<void(ftp::FtpClient&)>& chamada) {
 
     QPointer<ExecutorFtp> eu(this);
     QEventLoop laco;
+    // A handler run during the wait may process the pending messages itself
+    // (the transfer windows do on every work event) and so take the worker's
+    // wake-up; the wait would then sleep, with the call over, until some
+    // unrelated message came (seconds when the user does not move). So a call
+    // that has ended wakes this wait again whenever it is about to sleep. A
+    // loop opened deeper meanwhile (a box) sleeps as usual.
+    const int nivel = QThread::currentThread()->loopLevel();
+    if (QAbstractEventDispatcher* despachante = QAbstractEventDispatcher::instance())
+        connect(despachante, &QAbstractEventDispatcher::aboutToBlock, &laco,
+                [c, nivel, despachante] {
+                    if (c->Terminou() && QThread::currentThread()->loopLevel() == nivel)
+                        despachante->wakeUp();
+                });
     while (!c->Terminou())
         laco.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     c->Junta();
