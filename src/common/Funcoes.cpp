@@ -185,6 +185,34 @@ ErroConversao::ErroConversao(std::string texto)
 }
 
 std::string AparaTexto(std::string_view texto, char32_t ch, int modo) {
+    if (ch < 0x80) {
+        // A character below 128 is a single byte that is never part of another
+        // character, so removing such bytes removes exactly those characters:
+        // no split into characters is needed (a listing trims every name).
+        const char c = static_cast<char>(ch);
+        std::string_view p = Prefixo(texto, kTextoCurto);
+        if (modo != kAparaInicio) {
+            while (!p.empty() && p.back() == c) {
+                p.remove_suffix(1);
+            }
+        }
+        if (modo != kAparaFim) {
+            while (!p.empty() && p.front() == c) {
+                p.remove_prefix(1);
+            }
+        }
+        if (modo != kAparaTodos) {
+            return std::string(p);
+        }
+        std::string out;
+        out.reserve(p.size());
+        for (const char x : p) {
+            if (x != c) {
+                out += x;
+            }
+        }
+        return out;
+    }
     const auto partes = Caracteres(Prefixo(texto, kTextoCurto));
     if (partes.empty()) {
         return {};

@@ -77,6 +77,29 @@ TEST(Apara, ContaCaracteresNaoBytes) {
     EXPECT_EQ(Apara("  ÁRVORE "), "ÁRVORE");
 }
 
+TEST(Apara, BytesSoltosContamComoCaracteres) {
+    // A broken sequence ends where its next byte is not a continuation: the
+    // spaces around it are removed, its own bytes kept, and each piece counts as
+    // one of the 255 characters.
+    struct Caso {
+        std::string texto;
+        std::string apara;
+        std::string semEspacos;
+    };
+    const std::vector<Caso> casos = {
+        {" \xC3 ", "\xC3", "\xC3"},
+        {"  \xE2\x82 a \x80  ", "\xE2\x82 a \x80",
+         "\xE2\x82"
+         "a\x80"},
+        {std::string(254, '\x80') + "  x", std::string(254, '\x80'), std::string(254, '\x80')},
+        {std::string(254, ' ') + "\xF0\x9F\x98\x80 x", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+    };
+    for (const auto& c : casos) {
+        EXPECT_EQ(Apara(c.texto), c.apara);
+        EXPECT_EQ(AparaTexto(c.texto, U' ', kAparaTodos), c.semEspacos);
+    }
+}
+
 TEST(Inverte, Casos) {
     EXPECT_EQ(Inverte("abc"), "cba");
     EXPECT_EQ(Inverte(""), "");
