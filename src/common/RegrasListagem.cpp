@@ -37,23 +37,17 @@ bool MostraPai(std::string_view dirAtual, std::string_view raizEmpresa, bool mod
     return !naRaiz && !naEmpresa;
 }
 
-ListagemFiltrada FiltraListagem(const std::vector<EntradaListagem>& entradas,
-                                std::string_view dirAtual, std::string_view raizEmpresa,
-                                bool modoInterno) {
-    ListagemFiltrada r;
-    const bool pai = MostraPai(dirAtual, raizEmpresa, modoInterno);
-    for (const EntradaListagem& e : entradas) {
-        std::string nome = Apara(MaiusculasAscii(e.nome));
-        if (nome == ".." && !pai)
-            nome = ".";
-        if (nome == ".")
-            continue;
-        if (e.tipo == TipoEntrada::Arquivo)
-            r.arquivos.push_back(std::move(nome));
-        else if (e.tipo == TipoEntrada::Diretorio)
-            r.diretorios.push_back(std::move(nome));
+std::optional<std::string> NomeMostrado(std::string_view listado, bool mostraPai) {
+    // Upper-casing letters a to z touches neither spaces nor the bytes of other
+    // characters, so it may follow the trim: one copy of the name instead of two.
+    std::string nome = Apara(listado);
+    for (char& c : nome) {
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
     }
-    return r;
+    if (nome == "." || (nome == ".." && !mostraPai))
+        return std::nullopt;
+    return nome;
 }
 
 } // namespace zev

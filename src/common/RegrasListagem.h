@@ -5,9 +5,9 @@
 
 #include "RegrasAcesso.h" // MaiusculasAscii
 
+#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace zev {
 
@@ -19,27 +19,14 @@ std::string RotuloDiretorio(std::string_view caminhoServidor);
 // The label of the server root.
 inline constexpr std::string_view kRaizServidor = "FTP:\\\\";
 
-enum class TipoEntrada { Arquivo, Diretorio, Outro };
-
-struct EntradaListagem {
-    std::string nome; // as the server lists it
-    TipoEntrada tipo = TipoEntrada::Outro;
-};
-
-struct ListagemFiltrada {
-    std::vector<std::string> diretorios; // listing order
-    std::vector<std::string> arquivos;   // listing order
-};
-
 // Whether ".." is offered in this folder: everywhere but the server root and,
 // outside full-rights mode, the company root, which keep a customer inside the
 // company folder.
 bool MostraPai(std::string_view dirAtual, std::string_view raizEmpresa, bool modoInterno);
 
-// Names are upper-cased and trimmed; "." is never shown; ".." is hidden where
-// MostraPai says so; entries that are neither files nor directories are dropped.
-ListagemFiltrada FiltraListagem(const std::vector<EntradaListagem>& entradas,
-                                std::string_view dirAtual, std::string_view raizEmpresa,
-                                bool modoInterno);
+// The name a list shows for an entry the server listed under `listado`:
+// upper-cased and trimmed, or nothing for "." and, where `mostraPai` is false,
+// for "..". The type of the entry is the caller's to judge.
+std::optional<std::string> NomeMostrado(std::string_view listado, bool mostraPai);
 
 } // namespace zev

@@ -2,32 +2,26 @@
 
 #include "RegrasListagem.h"
 
+#include <optional>
 #include <utility>
-#include <vector>
 
 namespace zev {
 
 namespace {
 
-TipoEntrada TipoDe(ftp::ItemType t) {
-    switch (t) {
-    case ftp::ItemType::File:
-        return TipoEntrada::Arquivo;
-    case ftp::ItemType::Directory:
-        return TipoEntrada::Diretorio;
-    default:
-        return TipoEntrada::Outro;
-    }
-}
-
 const QString kPai = QStringLiteral("..");
+
+// Entries waiting that are worth waking the window's thread for: a server that
+// sends this many in one go is sending faster than a timer would take them.
+constexpr qsizetype kLoteImediato = 1000;
 
 } // namespace
 
 ChegadaListagem::ChegadaListagem(QListWidget& diretorios, QListWidget& arquivos,
                                  std::string dirAtual, std::string raizEmpresa, bool modoInterno)
     : diretorios_(&diretorios), arquivos_(&arquivos), dirAtual_(std::move(dirAtual)),
-      raizEmpresa_(std::move(raizEmpresa)), modoInterno_(modoInterno) {
+      raizEmpresa_(std::move(raizEmpresa)), modoInterno_(modoInterno),
+      mostraPai_(MostraPai(dirAtual_, raizEmpresa_, modoInterno_)) {
     diretorios.setUpdatesEnabled(false);
     arquivos.setUpdatesEnabled(false);
 }
@@ -39,22 +33,30 @@ ChegadaListagem::~ChegadaListagem() {
 }
 
 void ChegadaListagem::Recebe(const ftp::ListEntry* primeira, std::size_t quantas) {
-    std::vector<EntradaListagem> pedaco;
-    pedaco.reserve(quantas);
-    for (std::size_t i = 0; i < quantas; ++i)
-        pedaco.push_back({primeira[i].FileName, TipoDe(primeira[i].Type)});
-    const ListagemFiltrada lista = FiltraListagem(pedaco, dirAtual_, raizEmpresa_, modoInterno_);
     QStringList diretorios;
     QStringList arquivos;
-    diretorios.reserve(static_cast<qsizetype>(lista.diretorios.size()));
-    arquivos.reserve(static_cast<qsizetype>(lista.arquivos.size()));
-    for (const std::string& d : lista.diretorios)
-        diretorios.append(QString::fromStdString(d));
-    for (const std::string& a : lista.arquivos)
-        arquivos.append(QString::fromStdString(a));
-    std::lock_guard<std::mutex> l(m_);
-    novosDiretorios_.append(std::move(diretorios));
-    novosArquivos_.append(std::move(arquivos));
+    for (std::size_t i = 0; i < quantas; ++i) {
+        const ftp::ListEntry& e = primeira[i];
+        // Links, devices and the like are in neither list.
+        QStringList* lista = e.Type == ftp::ItemType::File        ? &arquivos
+                             : e.Type == ftp::ItemType::Directory ? &diretorios
+                                                                  : nullptr;
+        if (!lista)
+            continue;
+        if (std::optional<std::string> nome = NomeMostrado(e.FileName, mostraPai_))
+            lista->append(QString::fromStdString(*nome));
+    }
+    bool desperta = false;
+    {
+        std::lock_guard<std::mutex> l(m_);
+        novosDiretorios_.append(std::move(diretorios));
+        novosArquivos_.append(std::move(arquivos));
+        if (!despertado_ && novosDiretorios_.size() + novosArquivos_.size() >= kLoteImediato)
+            desperta = despertado_ = true;
+    }
+    if (desperta)
+        QMetaObject::invokeMethod(
+            &despertador_, [this] { Insere(); }, Qt::QueuedConnection);
 }
 
 void ChegadaListagem::Insere() {
@@ -64,6 +66,7 @@ void ChegadaListagem::Insere() {
         std::lock_guard<std::mutex> l(m_);
         novosDiretorios.swap(novosDiretorios_);
         novosArquivos.swap(novosArquivos_);
+        despertado_ = false;
     }
     if (!diretorios_ || !arquivos_)
         return;
@@ -82,7 +85,7 @@ void ChegadaListagem::Conclui() {
     // Many servers never list "..": where the way up is allowed it is offered
     // all the same, first as servers put it, or a customer who opened a
     // subfolder could not get back.
-    if (!pai_ && MostraPai(dirAtual_, raizEmpresa_, modoInterno_)) {
+    if (!pai_ && mostraPai_) {
         diretorios_->insertItem(0, kPai);
         pai_ = true;
     }

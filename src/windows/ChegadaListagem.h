@@ -6,6 +6,12 @@
 // and no second copy of the whole listing is kept. The lists are not redrawn
 // until the listing is complete: redrawing them on every insert would take
 // processor time from the server that is still producing the listing.
+//
+// A server that sends the whole listing at once (it builds it first) hands on
+// thousands of entries in a few milliseconds: those are inserted at once, on
+// the window's thread while the FTP thread reads the rest, rather than all
+// together after the last byte. A listing that trickles in is inserted by the
+// caller's timer.
 
 #include "FtpTypes.h"
 
@@ -28,7 +34,8 @@ public:
     ChegadaListagem(const ChegadaListagem&) = delete;
     ChegadaListagem& operator=(const ChegadaListagem&) = delete;
 
-    // FTP thread: the next entries of the listing.
+    // FTP thread: the next entries of the listing. Wakes the window's thread
+    // when many are waiting.
     void Recebe(const ftp::ListEntry* primeira, std::size_t quantas);
     // Window's thread: appends to the lists what arrived since the last call.
     void Insere();
@@ -42,9 +49,13 @@ private:
     const std::string dirAtual_;
     const std::string raizEmpresa_;
     const bool modoInterno_;
+    const bool mostraPai_;
+    // Lives on the window's thread; the wake-ups posted to it go with it.
+    QObject despertador_;
     std::mutex m_;
     QStringList novosDiretorios_; // guarded by m_
     QStringList novosArquivos_;   // guarded by m_
+    bool despertado_ = false;     // a wake-up is on its way (guarded by m_)
     bool pai_ = false;            // ".." already in the list (window's thread)
 };
 
