@@ -12,6 +12,7 @@
 // without serving a 5 ms timer during the navigation (how long the window stopped painting).
 //
 //   QT_QPA_PLATFORM=offscreen window-listing [--runs N] [--sizes 10000,100000]
+//                                            [--servers pyftpdlib,vsftpd]
 //
 // vsftpd needs root and the account of scripts/setup-test-accounts; without
 // them only pyftpdlib is measured.
@@ -233,17 +234,22 @@ int main(int argc, char** argv) {
 
     int rodadas = 5;
     std::vector<int> tamanhos = {10000, 100000};
+    std::string servidores = "pyftpdlib,vsftpd";
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string a = argv[i];
         if (a == "--runs")
             rodadas = std::atoi(argv[i + 1]);
         else if (a == "--sizes")
             tamanhos = LeTamanhos(argv[i + 1]);
+        else if (a == "--servers")
+            servidores = argv[i + 1];
     }
+    const bool comPyftpdlib = servidores.find("pyftpdlib") != std::string::npos;
+    const bool comVsftpd = servidores.find("vsftpd") != std::string::npos;
 
     try {
-        std::printf("== pyftpdlib (MLSD)\n");
-        {
+        if (comPyftpdlib) {
+            std::printf("== pyftpdlib (MLSD)\n");
             FixturePrincipal f;
             for (int n : tamanhos)
                 CriaPasta(f.PastaEmpresa() / NomePasta(n), n);
@@ -252,6 +258,8 @@ int main(int argc, char** argv) {
                              FixturePrincipal::kUsuarioFtp, FixturePrincipal::kSenhaFtp};
             Mede(f, s, tamanhos, rodadas);
         }
+        if (!comVsftpd)
+            return 0;
         if (!zev::test::Vsftpd::Available()) {
             std::printf("== vsftpd skipped: %s\n", zev::test::Vsftpd::Unavailable().c_str());
             return 0;
