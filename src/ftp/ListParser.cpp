@@ -41,6 +41,16 @@ std::optional<std::int64_t> Number(std::string_view s, std::size_t maxDigits = 1
         return std::nullopt;
     }
     std::int64_t v = 0;
+    if (s.size() < 19) { // eighteen digits cannot overflow: no check per digit
+        for (char c : s) {
+            const unsigned d = static_cast<unsigned char>(c) - unsigned{'0'};
+            if (d > 9) {
+                return std::nullopt;
+            }
+            v = v * 10 + static_cast<int>(d);
+        }
+        return v;
+    }
     for (char c : s) {
         if (!IsDigit(c)) {
             return std::nullopt;
@@ -90,38 +100,63 @@ std::int64_t Minutes(const DateTime& d) {
     return DaysFromCivil(d.year, d.month, d.day) * 1440 + d.hour * 60 + d.minute;
 }
 
-struct Token {
-    std::string_view text;
-    std::size_t begin = 0; // offset in the line
-    std::size_t end = 0;
-};
+bool IsBlank(char c) {
+    // Most bytes of a line are above the space: one comparison tells them apart.
+    return static_cast<unsigned char>(c) <= ' ' && (c == ' ' || c == '\t');
+}
 
-// The first few blank-separated words of a line, with their places. Kept on the
-// stack: a long listing parses without an allocation per line.
-struct Words {
+// The first few blank-separated words of a line, with their places, split off
+// only as far as they are asked for. Kept on the stack: a long listing parses
+// without an allocation per line.
+class Words {
+public:
     static constexpr std::size_t kMax = 10;
-    std::array<Token, kMax> items;
-    std::size_t count = 0;
 
-    Words(std::string_view line, std::size_t wanted) {
-        std::size_t pos = 0;
-        while (count < wanted && count < kMax) {
-            while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t')) {
-                ++pos;
+    explicit Words(std::string_view line) : line_(line) {}
+
+    // Whether the line has a word `i` among its first kMax.
+    bool Has(std::size_t i) {
+        while (count_ <= i) {
+            if (count_ == kMax || !SplitNext()) {
+                return false;
             }
-            if (pos >= line.size()) {
-                break;
-            }
-            const std::size_t begin = pos;
-            while (pos < line.size() && line[pos] != ' ' && line[pos] != '\t') {
-                ++pos;
-            }
-            items[count++] = {line.substr(begin, pos - begin), begin, pos};
         }
+        return true;
     }
-    std::size_t size() const { return count; }
-    bool empty() const { return count == 0; }
-    const Token& operator[](std::size_t i) const { return items[i]; }
+    // Only for a word that Has() found.
+    std::string_view Text(std::size_t i) const {
+        return {line_.data() + begins_[i], ends_[i] - begins_[i]};
+    }
+    std::size_t Begin(std::size_t i) const { return begins_[i]; }
+    std::size_t End(std::size_t i) const { return ends_[i]; }
+
+private:
+    bool SplitNext() {
+        const char* const text = line_.data();
+        const std::size_t size = line_.size();
+        std::size_t pos = pos_;
+        while (pos < size && IsBlank(text[pos])) {
+            ++pos;
+        }
+        if (pos >= size) {
+            pos_ = pos;
+            return false;
+        }
+        begins_[count_] = pos;
+        while (pos < size && !IsBlank(text[pos])) {
+            ++pos;
+        }
+        ends_[count_++] = pos;
+        pos_ = pos;
+        return true;
+    }
+
+    std::string_view line_;
+    std::size_t pos_ = 0;
+    std::size_t count_ = 0;
+    // Filled as words are split off; nothing is read beyond count_.
+    std::array<std::size_t, kMax> begins_;
+    std::array<std::size_t, kMax> ends_;
 };
 
 // Three letters as one number, so that a word is told from the twelve month
@@ -167,31 +202,48 @@ int MonthNumber(std::string_view word) {
     }
 }
 
-// "09:07" or "09:07:33".
-bool ParseClock(std::string_view s, DateTime& d, bool allowSeconds) {
-    const std::size_t colon = s.find(':');
-    if (colon == std::string_view::npos || colon == 0 || colon > 2) {
-        return false;
-    }
-    const auto h = Number(s.substr(0, colon), 2);
-    const std::string_view rest = s.substr(colon + 1);
-    std::optional<std::int64_t> m;
-    std::optional<std::int64_t> sec = 0;
-    if (rest.size() == 2) {
-        m = Number(rest, 2);
-    } else if (allowSeconds && rest.size() == 5 && rest[2] == ':') {
-        m = Number(rest.substr(0, 2), 2);
-        sec = Number(rest.substr(3), 2);
+// Two digits as a number, or -1.
+int TwoDigits(const char* p) {
+    const unsigned tens = static_cast<unsigned char>(p[0]) - unsigned{'0'};
+    const unsigned ones = static_cast<unsigned char>(p[1]) - unsigned{'0'};
+    return tens > 9 || ones > 9 ? -1 : static_cast<int>(tens * 10 + ones);
+}
+
+enum class Clock { None, HourMinute, WithSeconds };
+
+// "9:07", "09:07" or "09:07:33" into the time of `d`; the seconds only when allowed.
+Clock ParseClock(std::string_view s, DateTime& d, bool allowSeconds) {
+    std::size_t colon = 0;
+    int hour = -1;
+    if (s.size() >= 2 && s[1] == ':') {
+        colon = 1;
+        hour = IsDigit(s[0]) ? s[0] - '0' : -1;
+    } else if (s.size() >= 3 && s[2] == ':' && s[0] != ':') {
+        colon = 2;
+        hour = TwoDigits(s.data());
     } else {
-        return false;
+        return Clock::None;
     }
-    if (!h || !m || !sec || *h > 23 || *m > 59 || *sec > 60) {
-        return false;
+    const std::string_view rest = s.substr(colon + 1);
+    int minute = -1;
+    int second = 0;
+    Clock form = Clock::HourMinute;
+    if (rest.size() == 2) {
+        minute = TwoDigits(rest.data());
+    } else if (allowSeconds && rest.size() == 5 && rest[2] == ':') {
+        minute = TwoDigits(rest.data());
+        second = TwoDigits(rest.data() + 3);
+        form = Clock::WithSeconds;
+    } else {
+        return Clock::None;
     }
-    d.hour = static_cast<int>(*h);
-    d.minute = static_cast<int>(*m);
-    d.second = static_cast<int>(*sec);
-    return true;
+    if (hour < 0 || minute < 0 || second < 0 || hour > 23 || minute > 59 || second > 60) {
+        return Clock::None;
+    }
+    d.hour = hour;
+    d.minute = minute;
+    d.second = second;
+    return form;
 }
 
 // The permission column of "ls -l": a type letter and nine mode letters, maybe
@@ -200,7 +252,18 @@ bool IsModeWord(std::string_view w) {
     if (w.size() < 10 || w.size() > 11) {
         return false;
     }
-    if (std::string_view("-dlbcpsDn").find(w[0]) == std::string_view::npos) {
+    switch (w[0]) {
+    case '-':
+    case 'd':
+    case 'l':
+    case 'b':
+    case 'c':
+    case 'p':
+    case 's':
+    case 'D':
+    case 'n':
+        break;
+    default:
         return false;
     }
     for (std::size_t i = 1; i < 10; ++i) {
@@ -223,43 +286,57 @@ bool IsModeWord(std::string_view w) {
     return w.size() == 10 || w[10] == '+' || w[10] == '.' || w[10] == '@';
 }
 
-std::optional<ListEntry> ParseUnixLine(std::string_view line, const DateTime& now) {
+// The date a listing is read on, and the latest minute a year-less date may
+// name before it is taken for last year's: worked out once for a whole listing.
+struct ListingDay {
+    explicit ListingDay(const DateTime& today)
+        : now(today), latest(today.Valid() ? Minutes(today) + 1440 : 0) {}
+    DateTime now;
+    std::int64_t latest;
+};
+
+bool ParseUnixLine(std::string_view line, const ListingDay& day, ListEntry& entry) {
     // mode, links, owner, [group,] size, month, day, time-or-year: the name follows.
-    const Words w(line, 10);
-    if (w.empty() || !IsModeWord(w[0].text)) {
-        return std::nullopt;
+    Words w(line);
+    if (!w.Has(0) || !IsModeWord(w.Text(0))) {
+        return false;
     }
-    for (std::size_t i = 3; i + 2 < w.size(); ++i) {
-        const int month = MonthNumber(w[i].text);
-        if (month == 0 || !Number(w[i - 1].text)) {
+    for (std::size_t i = 3; w.Has(i + 2); ++i) {
+        const int month = MonthNumber(w.Text(i));
+        if (month == 0) {
             continue;
         }
-        const auto day = Number(w[i + 1].text, 2);
-        if (!day || *day < 1 || *day > 31) {
+        const auto size = Number(w.Text(i - 1));
+        if (!size) {
             continue;
         }
-        ListEntry entry;
-        DateTime& d = entry.ModifiedDate;
+        const auto dayOfMonth = Number(w.Text(i + 1), 2);
+        if (!dayOfMonth || *dayOfMonth < 1 || *dayOfMonth > 31) {
+            continue;
+        }
+        DateTime d;
         d.month = month;
-        d.day = static_cast<int>(*day);
-        std::size_t dateEnd = w[i + 2].end;
-        if (const auto year = Number(w[i + 2].text, 4); year && w[i + 2].text.size() == 4) {
+        d.day = static_cast<int>(*dayOfMonth);
+        const std::string_view yearOrTime = w.Text(i + 2);
+        std::size_t dateEnd = w.End(i + 2);
+        if (const auto year = Number(yearOrTime, 4); year && yearOrTime.size() == 4) {
             d.year = static_cast<int>(*year);
             if (!TimeInRange(d)) {
                 continue;
             }
-        } else if (ParseClock(w[i + 2].text, d, false)) {
+        } else if (const Clock clock = ParseClock(yearOrTime, d, true);
+                   clock == Clock::HourMinute) {
             // Recent files show the time instead of the year: the year is the one
             // that puts the date no later than about now (a day of slack for clocks
             // and time zones).
-            d.year = now.year;
-            if (now.Valid() && Minutes(d) > Minutes(now) + 1440) {
-                d.year = now.year - 1;
+            d.year = day.now.year;
+            if (day.now.Valid() && Minutes(d) > day.latest) {
+                d.year = day.now.year - 1;
             }
-        } else if (ParseClock(w[i + 2].text, d, true) && i + 3 < w.size() &&
-                   w[i + 3].text.size() == 4 && Number(w[i + 3].text)) {
-            d.year = static_cast<int>(*Number(w[i + 3].text)); // "Mar  5 09:07:33 2024"
-            dateEnd = w[i + 3].end;
+        } else if (clock == Clock::WithSeconds && w.Has(i + 3) && w.Text(i + 3).size() == 4 &&
+                   Number(w.Text(i + 3))) {
+            d.year = static_cast<int>(*Number(w.Text(i + 3))); // "Mar  5 09:07:33 2024"
+            dateEnd = w.End(i + 3);
             if (!TimeInRange(d)) {
                 continue;
             }
@@ -268,35 +345,37 @@ std::optional<ListEntry> ParseUnixLine(std::string_view line, const DateTime& no
         }
         // One space separates the date from the name; more belong to the name.
         if (dateEnd + 1 >= line.size()) {
-            return std::nullopt;
+            return false;
         }
         std::string_view name = line.substr(dateEnd + 1);
-        const auto size = Number(w[i - 1].text);
-        entry.Size = *size;
-        switch (w[0].text[0]) {
+        ItemType type = ItemType::Other;
+        switch (line[w.Begin(0)]) {
         case 'd':
-            entry.Type = ItemType::Directory;
+            type = ItemType::Directory;
             break;
         case '-':
-            entry.Type = ItemType::File;
+            type = ItemType::File;
             break;
         case 'l':
-            entry.Type = ItemType::Other;
             if (const std::size_t arrow = name.find(" -> "); arrow != std::string_view::npos) {
                 name = name.substr(0, arrow);
             }
             break;
         default:
-            entry.Type = ItemType::Other;
             break;
         }
         if (name.empty()) {
-            return std::nullopt;
+            return false;
         }
+        // Built to its exact size, not grown from the empty string: assign() would
+        // take twice the room, and a long listing would touch half as much memory again.
         entry.FileName = std::string(name);
-        return entry;
+        entry.Type = type;
+        entry.ModifiedDate = d;
+        entry.Size = *size;
+        return true;
     }
-    return std::nullopt;
+    return false;
 }
 
 // "03-05-24" or "03-05-2024" (month first), "-" or "/" between.
@@ -335,7 +414,7 @@ bool ParseWindowsTime(std::string_view s, std::string_view next, DateTime& d, bo
         suffix = next;
         usedNext = true;
     }
-    if (!ParseClock(s, d, false)) {
+    if (ParseClock(s, d, false) == Clock::None) {
         return false;
     }
     if (!suffix.empty()) {
@@ -350,43 +429,47 @@ bool ParseWindowsTime(std::string_view s, std::string_view next, DateTime& d, bo
     return true;
 }
 
-std::optional<ListEntry> ParseWindowsLine(std::string_view line) {
-    const Words w(line, 5);
-    if (w.size() < 4) {
-        return std::nullopt;
+bool ParseWindowsLine(std::string_view line, ListEntry& entry) {
+    Words w(line);
+    if (!w.Has(3)) {
+        return false;
     }
-    ListEntry entry;
-    if (!ParseWindowsDate(w[0].text, entry.ModifiedDate)) {
-        return std::nullopt;
+    DateTime date;
+    if (!ParseWindowsDate(w.Text(0), date)) {
+        return false;
     }
     bool usedNext = false;
-    if (!ParseWindowsTime(w[1].text, w[2].text, entry.ModifiedDate, usedNext)) {
-        return std::nullopt;
+    if (!ParseWindowsTime(w.Text(1), w.Text(2), date, usedNext)) {
+        return false;
     }
     const std::size_t k = usedNext ? 3 : 2;
-    if (k + 1 >= w.size()) {
-        return std::nullopt;
+    if (!w.Has(k + 1)) {
+        return false;
     }
     // The size is right-aligned and followed by one blank; "<DIR>" is padded to
     // the width of the size column, so IIS puts ten blanks after it. What follows
     // is the name, leading spaces included.
-    std::size_t nameStart = w[k].end + 1;
-    if (EqualsNoCase(w[k].text, "<DIR>")) {
-        entry.Type = ItemType::Directory;
+    std::size_t nameStart = w.End(k) + 1;
+    ItemType type = ItemType::File;
+    std::int64_t size = -1;
+    if (EqualsNoCase(w.Text(k), "<DIR>")) {
+        type = ItemType::Directory;
         constexpr std::size_t kDirPadding = 10;
-        const std::size_t padEnd = w[k].end + kDirPadding;
+        const std::size_t padEnd = w.End(k) + kDirPadding;
         const bool iisPadding =
-            padEnd < line.size() && line.find_first_not_of(" \t", w[k].end) >= padEnd;
+            padEnd < line.size() && line.find_first_not_of(" \t", w.End(k)) >= padEnd;
         // Other servers: the name starts after whatever blanks follow "<DIR>".
-        nameStart = iisPadding ? padEnd : w[k + 1].begin;
-    } else if (const auto size = Number(w[k].text)) {
-        entry.Type = ItemType::File;
-        entry.Size = *size;
+        nameStart = iisPadding ? padEnd : w.Begin(k + 1);
+    } else if (const auto number = Number(w.Text(k))) {
+        size = *number;
     } else {
-        return std::nullopt;
+        return false;
     }
     entry.FileName = std::string(line.substr(nameStart));
-    return entry;
+    entry.Type = type;
+    entry.ModifiedDate = date;
+    entry.Size = size;
+    return true;
 }
 
 bool ParseMlsdTime(std::string_view v, DateTime& d) {
@@ -488,15 +571,27 @@ std::optional<ListEntry> ParseMlsdLine(std::string_view line) {
     return entry;
 }
 
-std::optional<ListEntry> ParseListLine(std::string_view line, const DateTime& now) {
+namespace {
+
+bool ParseListLineInto(std::string_view line, const ListingDay& day, ListEntry& entry) {
     line = WithoutCr(line);
     if (line.empty()) {
-        return std::nullopt;
+        return false;
     }
     if (IsDigit(line[0])) {
-        return ParseWindowsLine(line);
+        return ParseWindowsLine(line, entry);
     }
-    return ParseUnixLine(line, now);
+    return ParseUnixLine(line, day, entry);
+}
+
+} // namespace
+
+std::optional<ListEntry> ParseListLine(std::string_view line, const DateTime& now) {
+    ListEntry entry;
+    if (!ParseListLineInto(line, ListingDay(now), entry)) {
+        return std::nullopt;
+    }
+    return entry;
 }
 
 std::optional<ListEntry> ParseListLine(std::string_view line) {
@@ -506,6 +601,7 @@ std::optional<ListEntry> ParseListLine(std::string_view line) {
 void AppendListing(std::string_view data, bool mlsd, const DateTime& now,
                    std::vector<ListEntry>& entries) {
     try {
+        const ListingDay day(now);
         std::size_t pos = 0;
         while (pos < data.size()) {
             std::size_t end = data.find('\n', pos);
@@ -514,9 +610,24 @@ void AppendListing(std::string_view data, bool mlsd, const DateTime& now,
             }
             const std::string_view line = data.substr(pos, end - pos);
             pos = end + 1;
-            auto entry = mlsd ? ParseMlsdLine(line) : ParseListLine(line, now);
-            if (entry) {
-                entries.push_back(std::move(*entry));
+            if (mlsd) {
+                if (auto entry = ParseMlsdLine(line)) {
+                    entries.push_back(std::move(*entry));
+                }
+                continue;
+            }
+            // Parsed in place, at the end of the vector: no entry is built aside
+            // and moved in.
+            entries.emplace_back();
+            bool parsed = false;
+            try {
+                parsed = ParseListLineInto(line, day, entries.back());
+            } catch (...) {
+                entries.pop_back();
+                throw;
+            }
+            if (!parsed) {
+                entries.pop_back();
             }
         }
     } catch (const std::exception&) {
