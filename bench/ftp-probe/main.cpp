@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <string_view>
@@ -64,6 +65,54 @@ char* PutNumber(char* out, long long value, int width) {
     return std::copy(first, static_cast<const char*>(end), out);
 }
 
+// "00" to "99", two characters a number: a date is written by copying pairs.
+struct DigitPairs {
+    char text[200];
+    constexpr DigitPairs() : text() {
+        for (int i = 0; i < 100; ++i) {
+            text[2 * i] = static_cast<char>('0' + i / 10);
+            text[2 * i + 1] = static_cast<char>('0' + i % 10);
+        }
+    }
+};
+constexpr DigitPairs kDigitPairs;
+
+char* PutPair(char* out, int value) {
+    std::memcpy(out, kDigitPairs.text + 2 * value, 2);
+    return out + 2;
+}
+
+// "YYYY-MM-DD hh:mm:ss" as printf's "%04d-%02d-%02d %02d:%02d:%02d" writes it.
+char* PutDateTime(char* out, const DateTime& t) {
+    const auto pair = [](int v) { return v >= 0 && v < 100; };
+    if (!(t.year >= 0 && t.year < 10000 && pair(t.month) && pair(t.day) && pair(t.hour) &&
+          pair(t.minute) && pair(t.second))) {
+        out = PutNumber(out, t.year, 4);
+        *out++ = '-';
+        out = PutNumber(out, t.month, 2);
+        *out++ = '-';
+        out = PutNumber(out, t.day, 2);
+        *out++ = ' ';
+        out = PutNumber(out, t.hour, 2);
+        *out++ = ':';
+        out = PutNumber(out, t.minute, 2);
+        *out++ = ':';
+        return PutNumber(out, t.second, 2);
+    }
+    out = PutPair(out, t.year / 100);
+    out = PutPair(out, t.year % 100);
+    *out++ = '-';
+    out = PutPair(out, t.month);
+    *out++ = '-';
+    out = PutPair(out, t.day);
+    *out++ = ' ';
+    out = PutPair(out, t.hour);
+    *out++ = ':';
+    out = PutPair(out, t.minute);
+    *out++ = ':';
+    return PutPair(out, t.second);
+}
+
 // One line an entry: type letter, size, "YYYY-MM-DD hh:mm:ss" and name, separated
 // by tabs (as "%c\t%lld\t%04d-%02d-%02d %02d:%02d:%02d\t%s\n" would print them).
 // Formatted by hand into large pieces, without parsing a format string for every
@@ -79,22 +128,11 @@ public:
         char* const start = buffer_.data();
         char* out = out_;
         for (const ListEntry* e = first; e != first + count; ++e) {
-            const DateTime& t = e->ModifiedDate;
             *out++ = TypeLetter(e->Type);
             *out++ = '\t';
             out = PutNumber(out, e->Size, 1);
             *out++ = '\t';
-            out = PutNumber(out, t.year, 4);
-            *out++ = '-';
-            out = PutNumber(out, t.month, 2);
-            *out++ = '-';
-            out = PutNumber(out, t.day, 2);
-            *out++ = ' ';
-            out = PutNumber(out, t.hour, 2);
-            *out++ = ':';
-            out = PutNumber(out, t.minute, 2);
-            *out++ = ':';
-            out = PutNumber(out, t.second, 2);
+            out = PutDateTime(out, e->ModifiedDate);
             *out++ = '\t';
             // The name up to a NUL, as %s; a long one may go out in several pieces.
             std::string_view name(e->FileName.c_str());
