@@ -75,6 +75,41 @@ void Prefault([[maybe_unused]] ListEntry* first, [[maybe_unused]] std::size_t co
 #endif
 }
 
+// A large page, and the most the allocator puts around a large block (such a
+// block is a mapping of its own, with the allocator's header at its start).
+constexpr std::size_t kLargePage = 2 << 20;
+constexpr std::size_t kAllocatorMargin = 128;
+
+// `count` entries or a few more: a large buffer is made to fill whole 2 MiB
+// pages, allocator header included, so that the kernel can place it on a 2 MiB
+// boundary and every page of it can be a large one.
+std::size_t LargeCapacity(std::size_t count) {
+    const std::size_t bytes = count * sizeof(ListEntry) + kAllocatorMargin / 2;
+    if (bytes < kLargePage)
+        return count;
+    const std::size_t rounded = (bytes + kLargePage - 1) / kLargePage * kLargePage;
+    return (rounded - kAllocatorMargin / 2) / sizeof(ListEntry);
+}
+
+// Asks for the block of `bytes` at `first` in 2 MiB pages where the system gives
+// them on request: a page fault, and the kernel's clearing of a fresh page, cost
+// about the same for 2 MiB as for 4 KiB, and on a virtual machine each costs tens
+// of microseconds (measured: 12 MB of fresh 4 KiB pages took 80-100 ms, in 2 MiB
+// pages 1-5 ms). Only 2 MiB ranges of the block's own mapping are named: a
+// boundary within the allocator's margin before or after the block is where the
+// mapping starts or ends, both being page-aligned.
+void AdviseLargePages([[maybe_unused]] const void* first, [[maybe_unused]] std::size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    const auto start = reinterpret_cast<std::uintptr_t>(first);
+    auto begin = start & ~std::uintptr_t{kLargePage - 1};
+    if (start - begin > kAllocatorMargin)
+        begin += kLargePage;
+    const auto end = (start + bytes + kAllocatorMargin) & ~std::uintptr_t{kLargePage - 1};
+    if (end > begin) // refused where large pages are off: 4 KiB pages as before
+        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#endif
+}
+
 // Room for `more` entries at the end of `entries`, in memory already mapped in.
 // Grows eightfold rather than twofold: the part of the capacity not needed yet is
 // address space only, never written and not resident, while every move to a new
@@ -88,7 +123,8 @@ void MakeRoom(std::vector<ListEntry>& entries, std::size_t more) {
         return;
     }
     std::vector<ListEntry> bigger;
-    bigger.reserve(std::max(needed, kGrowth * entries.capacity()));
+    bigger.reserve(LargeCapacity(std::max(needed, kGrowth * entries.capacity())));
+    AdviseLargePages(bigger.data(), bigger.capacity() * sizeof(ListEntry));
     Prefault(bigger.data(), needed);
     std::move(entries.begin(), entries.end(), std::back_inserter(bigger));
     entries.swap(bigger);
