@@ -218,7 +218,8 @@ struct FtpClient::Impl {
     void FinishUpload(Channel& data);
     void Recover(Channel& data, const FtpError& failure);
     std::vector<ListEntry> FetchListing(const std::string& command, bool machine,
-                                        const ListingPiece& onPiece);
+                                        const ListingPiece& onPiece, bool keep);
+    void ListInto(const ListingPiece& onPiece, bool keep);
     void HandOn(std::vector<ListEntry>& entries, std::size_t from, const ListingPiece& onPiece);
 };
 
@@ -477,8 +478,10 @@ void FtpClient::Impl::HandOn(std::vector<ListEntry>& entries, std::size_t from,
 // Listings are parsed while they arrive, straight from the receive block: a long
 // listing costs the time the server takes to produce it and little more. Only a
 // line cut between two reads is copied aside.
+// Unless asked to `keep` them, the entries are dropped once handed on, and the
+// next piece's entries and names take their memory again.
 std::vector<ListEntry> FtpClient::Impl::FetchListing(const std::string& command, bool machine,
-                                                     const ListingPiece& onPiece) {
+                                                     const ListingPiece& onPiece, bool keep) {
     auto data = StartTransfer(command);
     const DateTime now = CurrentUtc();
     std::vector<ListEntry> entries;
@@ -517,6 +520,8 @@ std::vector<ListEntry> FtpClient::Impl::FetchListing(const std::string& command,
             CheckListingLine(piece.size() - whole);
             partial.assign(piece.substr(whole));
             HandOn(entries, before, onPiece);
+            if (!keep)
+                entries.clear();
         }
     } catch (const FtpError& e) {
         Recover(*data, e);
@@ -534,30 +539,37 @@ void FtpClient::List() {
 }
 
 void FtpClient::List(const ListingPiece& onPiece) {
-    Impl& d = *impl_;
-    d.Run([&] {
+    impl_->ListInto(onPiece, true);
+}
+
+void FtpClient::ListWithoutKeeping(const ListingPiece& onPiece) {
+    impl_->ListInto(onPiece, false);
+}
+
+void FtpClient::Impl::ListInto(const ListingPiece& onPiece, bool keep) {
+    Run([&] {
         std::vector<ListEntry> entries;
-        bool mlsd = d.mlsd;
+        bool machine = mlsd;
         std::size_t handedOn = 0;
         auto counted = [&](const ListEntry* first, std::size_t count) {
             handedOn += count;
             if (onPiece)
                 onPiece(first, count);
         };
-        if (mlsd) {
+        if (machine) {
             try {
-                entries = d.FetchListing("MLSD", true, counted);
+                entries = FetchListing("MLSD", true, counted, keep);
             } catch (const FtpError& e) {
                 // Only a server that refused MLSD before sending anything gets a LIST
                 // instead: the caller must not see entries twice.
                 if (e.kind() != Kind::Reply || !OneOf(e.code(), {500, 502, 504}) || handedOn > 0)
                     throw;
-                mlsd = false;
+                machine = false;
             }
         }
-        if (!mlsd)
-            entries = d.FetchListing("LIST", false, counted);
-        d.listing = std::move(entries);
+        if (!machine)
+            entries = FetchListing("LIST", false, counted, keep);
+        listing = keep ? std::move(entries) : std::vector<ListEntry>{};
     });
 }
 

@@ -167,18 +167,20 @@ TEST_F(FakeServerClient, ListingCutAnywhereArrivesWhole) {
     const std::vector<std::size_t> cuts = {1, 30, 17, 45, 4096, 65536, 500000};
     FakeFtpServer server([&](FakeSession& s, int) {
         s.Login();
-        if (!OpenTransfer(s, "LIST"))
-            return;
-        std::size_t at = 0;
-        for (std::size_t k = 0; at < listing.size(); ++k) {
-            const std::size_t n = std::min(cuts[k % cuts.size()], listing.size() - at);
-            s.SendData(std::string_view(listing).substr(at, n));
-            at += n;
-            if (k < 8) // the first pieces reach the client one by one
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        for (int round = 0; round < 2; ++round) { // kept, then passed on only
+            if (!OpenTransfer(s, "LIST"))
+                return;
+            std::size_t at = 0;
+            for (std::size_t k = 0; at < listing.size(); ++k) {
+                const std::size_t n = std::min(cuts[k % cuts.size()], listing.size() - at);
+                s.SendData(std::string_view(listing).substr(at, n));
+                at += n;
+                if (k < 8) // the first pieces reach the client one by one
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            s.CloseData();
+            s.Reply("226 done");
         }
-        s.CloseData();
-        s.Reply("226 done");
         s.Until("QUIT");
         s.Reply("221 bye");
     });
@@ -203,6 +205,13 @@ TEST_F(FakeServerClient, ListingCutAnywhereArrivesWhole) {
     EXPECT_EQ(entries[6000].Type, ItemType::Directory);
     EXPECT_EQ(entries[6000].ModifiedDate, (DateTime{2024, 2, 29, 0, 0, 0}));
     EXPECT_EQ(entries.back().Size, 7);
+    // Listed without keeping: the same pieces, and nothing held afterwards.
+    std::vector<ListEntry> passedOn;
+    client.ListWithoutKeeping([&](const ListEntry* first, std::size_t count) {
+        passedOn.insert(passedOn.end(), first, first + count);
+    });
+    EXPECT_EQ(passedOn, handedOn);
+    EXPECT_TRUE(client.DirectoryListing().empty());
     client.Disconnect();
 }
 

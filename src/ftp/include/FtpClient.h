@@ -52,6 +52,11 @@ public:
     // The same, handing each piece of the listing to `onPiece` while the rest is
     // still on its way. When List throws, what was handed on is no listing.
     void List(const ListingPiece& onPiece);
+    // The same again, keeping nothing: each piece goes to `onPiece` and is then
+    // dropped, and DirectoryListing() is empty afterwards. For a caller that keeps
+    // the entries its own way or only passes them on: a long listing then takes
+    // the memory of one piece instead of the whole.
+    void ListWithoutKeeping(const ListingPiece& onPiece);
     const std::vector<ListEntry>& DirectoryListing() const;
 
     void MakeDir(const std::string& name);                       // MKD: 257
