@@ -166,7 +166,9 @@ public:
     }
 
 private:
-    static constexpr std::size_t kPiece = 256 << 10;
+    // A pipe holds 64 KiB: larger pieces only wait for the reader and take more
+    // fresh memory, whose first touch costs most on a virtual machine.
+    static constexpr std::size_t kPiece = 64 << 10;
     // The fixed part of a line, each number at its longest: letter, size, six
     // date and time fields, and nine separators and line end.
     static constexpr std::size_t kFixed = 1 + 20 + 6 * 11 + 9;
@@ -184,8 +186,9 @@ int Run(FtpClient& ftp, const std::string& command, const std::vector<std::strin
     if (command == "pwd") {
         std::printf("%s\n", ftp.RetrieveCurrentDir().c_str());
     } else if (command == "ls") {
+        // Printed and dropped a piece at a time: nothing here reads the listing again.
         ListingPrinter printer;
-        ftp.List(
+        ftp.ListWithoutKeeping(
             [&printer](const ListEntry* first, std::size_t count) { printer.Print(first, count); });
         printer.Flush();
     } else if (command == "get") {
