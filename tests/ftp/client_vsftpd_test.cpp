@@ -92,8 +92,9 @@ TEST_F(VsftpdClient, ListingFromListShowsEveryKindOfEntry) {
         const ListEntry* entry = Find(entries, want.name);
         ASSERT_NE(entry, nullptr);
         EXPECT_EQ(entry->Type, want.type);
-        if (want.size != -2)
+        if (want.size != -2) {
             EXPECT_EQ(entry->Size, want.size);
+        }
         EXPECT_TRUE(entry->ModifiedDate.Valid());
     }
     EXPECT_EQ(client.Size("grande.bin"), fiveGiB);

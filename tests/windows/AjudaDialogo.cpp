@@ -49,9 +49,14 @@ std::shared_ptr<Agenda> QuandoModal(std::function<bool(QWidget*)> aceita,
             timer->stop();
             timer->deleteLater();
             agenda->executada = true;
-            // Keys and focus need the dialog to be the active window.
+            // Keys and focus need the dialog to be the active window: without
+            // it the answer below would go astray and the test fail far from
+            // the cause, or wait for the guard.
             modal->activateWindow();
-            QTest::qWaitForWindowActive(modal, 2000);
+            if (!QTest::qWaitForWindowActive(modal, 2000))
+                ADD_FAILURE() << "the " << modal->metaObject()->className() << " \""
+                              << modal->windowTitle().toStdString()
+                              << "\" never became the active window";
             acao(modal);
             return;
         }

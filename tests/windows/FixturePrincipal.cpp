@@ -114,7 +114,7 @@ void FixturePrincipal::Ativa() {
     janela_->activateWindow();
     // The run may end during the first activation (company folder missing), so
     // the window need not stay active: what counts is that it was activated.
-    QTest::qWaitForWindowActive(janela_.get());
+    // (Waiting for it to be active would wait out its whole time limit then.)
     EXPECT_TRUE(EsperaAte([this] { return janela_->FAtivado; }));
     EXPECT_TRUE(EsperaOcioso());
 }

@@ -240,7 +240,7 @@ TEST_F(Comandos, RenameWithoutANewNameOrTargetDoesNothing) {
 
     // Cancel, an empty answer and spaces only, on each list.
     for (QListWidget* lista : {J().FtpArquivos, J().FtpDiretorio}) {
-        for (const QString resposta : {QString(), QStringLiteral("    ")}) {
+        for (const QString& resposta : {QString(), QStringLiteral("    ")}) {
             Caixas::Limpa();
             Seleciona(lista, lista == J().FtpArquivos ? "MESMO.TXT" : "MESMA");
             if (!resposta.isNull())
