@@ -1,5 +1,6 @@
-// Explicit FTPS against pyftpdlib's TLS handler, with certificates made for the
-// test by the openssl command: trusted through the CA file setting, or not.
+// Explicit FTPS against pyftpdlib's TLS handler (and vsftpd's), with certificates
+// made for the test by the openssl command: trusted through the CA file setting,
+// or not.
 
 #include "FtpClient.h"
 #include "TempDir.h"
@@ -150,6 +151,47 @@ TEST_F(TlsClient, PlainServerWithoutTls) {
     FtpError e = Failure([&] { client.Connect(); });
     EXPECT_EQ(e.kind(), FtpError::Kind::Tls);
     EXPECT_FALSE(client.Connected());
+}
+
+// vsftpd keeps a data connection open after its TLS close until ours arrives, so
+// the last bytes of a download are all there will be until we close: a download
+// must not wait for a fuller batch of data, whatever the size of its tail. A wait
+// for one would end only at the idle limit, as a failure.
+TEST_F(TlsClient, VsftpdDownloadEndsWithItsLastBytesWhateverTheSize) {
+    ZEV_REQUIRE_VSFTPD();
+    auto served = Vsftpd::MakeRoot();
+    const std::size_t sizes[] = {
+        0, 1, 5000, (256 << 10) - 1, 256 << 10, (256 << 10) + 5000, (3 << 20) + 17};
+    std::vector<std::string> contents;
+    for (std::size_t size : sizes) {
+        std::string content(size, '\0');
+        for (std::size_t i = 0; i < size; ++i)
+            content[i] = static_cast<char>((i * 131 + i / 4096) & 0xff);
+        served->WriteFile("f" + std::to_string(size), content);
+        contents.push_back(std::move(content));
+    }
+    Vsftpd::GiveToAccount(served->path());
+    VsftpdOptions options;
+    options.tlsCertificate = certs.path() / "good.pem";
+    options.tlsKey = certs.path() / "good.key";
+    Vsftpd server(served->path(), options);
+    Prepare(server.port(), TlsMode::Required, (certs.path() / "good.pem").string());
+    client.Settings().user = Vsftpd::User();
+    client.Settings().password = Vsftpd::Password();
+    client.Settings().idleTimeoutSeconds = 5;
+    for (std::size_t k = 0; k < contents.size(); ++k) {
+        const std::string name = "f" + std::to_string(sizes[k]);
+        SCOPED_TRACE(name);
+        // A session of its own for each download: a second TLS data connection in
+        // one vsftpd session is refused today ("session reuse required"), a fault
+        // apart from this one.
+        client.Connect();
+        client.Get(name, (local.path() / name).string());
+        client.Disconnect();
+        const std::string got = ReadAll(local.path() / name);
+        EXPECT_EQ(got.size(), contents[k].size());
+        EXPECT_TRUE(got == contents[k]);
+    }
 }
 
 // A data connection that ends without the TLS close may have been cut short by

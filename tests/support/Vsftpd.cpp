@@ -116,6 +116,14 @@ std::string Config(std::uint16_t port, const std::filesystem::path& root,
     if (!options.ownRoots.empty()) {
         c << "user_config_dir=" << (work / "users").string() << "\n";
     }
+    if (!options.tlsCertificate.empty()) {
+        c << "ssl_enable=YES\n"
+          << "rsa_cert_file=" << options.tlsCertificate.string() << "\n"
+          << "rsa_private_key_file=" << options.tlsKey.string() << "\n"
+          << "force_local_logins_ssl=YES\n"
+             "force_local_data_ssl=YES\n"
+             "require_ssl_reuse=YES\n";
+    }
     return c.str();
 }
 

@@ -19,6 +19,10 @@ struct VsftpdOptions {
     // Accounts chrooted into a folder of their own (a company's folder) instead
     // of the served root: account name and folder.
     std::map<std::string, std::filesystem::path> ownRoots{};
+    // When set: explicit FTPS required for logins and data, every data connection
+    // resuming the control connection's TLS session (the server's default).
+    std::filesystem::path tlsCertificate{};
+    std::filesystem::path tlsKey{};
 };
 
 // vsftpd standalone on 127.0.0.1, local accounts chrooted into the served root
