@@ -89,6 +89,12 @@ void ChegadaListagem::Conclui() {
         diretorios_->insertItem(0, kPai);
         pai_ = true;
     }
+    // Laid out now, once: left to the views' own timer, the layout of a long
+    // list would come just after the window's next paint and bring a second
+    // paint of both lists with it.
+    for (QListWidget* lista : {diretorios_.data(), arquivos_.data()})
+        if (lista)
+            lista->doItemsLayout();
 }
 
 } // namespace zev
