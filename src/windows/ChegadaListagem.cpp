@@ -54,9 +54,10 @@ void ChegadaListagem::Recebe(const ftp::ListEntry* primeira, std::size_t quantas
         if (!despertado_ && novosDiretorios_.size() + novosArquivos_.size() >= kLoteImediato)
             desperta = despertado_ = true;
     }
+    // Called by name: the call Qt queues then holds nothing made on this
+    // thread that the window's thread would read.
     if (desperta)
-        QMetaObject::invokeMethod(
-            &despertador_, [this] { Insere(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, "Insere", Qt::QueuedConnection);
 }
 
 void ChegadaListagem::Insere() {

@@ -25,20 +25,20 @@
 
 namespace zev {
 
-class ChegadaListagem {
+// Made and destroyed on the window's thread; the wake-ups posted to it go with it.
+class ChegadaListagem : public QObject {
+    Q_OBJECT
 public:
     // Holds the lists' redrawing until it goes.
     ChegadaListagem(QListWidget& diretorios, QListWidget& arquivos, std::string dirAtual,
                     std::string raizEmpresa, bool modoInterno);
-    ~ChegadaListagem();
-    ChegadaListagem(const ChegadaListagem&) = delete;
-    ChegadaListagem& operator=(const ChegadaListagem&) = delete;
+    ~ChegadaListagem() override;
 
     // FTP thread: the next entries of the listing. Wakes the window's thread
     // when many are waiting.
     void Recebe(const ftp::ListEntry* primeira, std::size_t quantas);
     // Window's thread: appends to the lists what arrived since the last call.
-    void Insere();
+    Q_INVOKABLE void Insere();
     // Window's thread, once the listing is complete: the rest, and ".." first
     // where the way up is offered and the server did not list it.
     void Conclui();
@@ -50,8 +50,6 @@ private:
     const std::string raizEmpresa_;
     const bool modoInterno_;
     const bool mostraPai_;
-    // Lives on the window's thread; the wake-ups posted to it go with it.
-    QObject despertador_;
     std::mutex m_;
     QStringList novosDiretorios_; // guarded by m_
     QStringList novosArquivos_;   // guarded by m_
