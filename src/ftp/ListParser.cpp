@@ -3,10 +3,17 @@
 
 #include "Parsers.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 #include <ctime>
 #include <limits>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace zev::ftp {
 
@@ -100,14 +107,30 @@ std::int64_t Minutes(const DateTime& d) {
     return DaysFromCivil(d.year, d.month, d.day) * 1440 + d.hour * 60 + d.minute;
 }
 
-bool IsBlank(char c) {
-    // Most bytes of a line are above the space: one comparison tells them apart.
-    return static_cast<unsigned char>(c) <= ' ' && (c == ' ' || c == '\t');
+// Bit i set where byte i of the 64 from `p` is a blank (space or tab): a line's
+// words are found from these bits, 64 bytes at a time, instead of byte by byte.
+std::uint64_t BlankBits(const char* p) {
+    std::uint64_t bits = 0;
+#if defined(__SSE2__)
+    const __m128i space = _mm_set1_epi8(' ');
+    const __m128i tab = _mm_set1_epi8('\t');
+    for (int i = 0; i < 4; ++i) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+        const __m128i blank =
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, space), _mm_cmpeq_epi8(bytes, tab));
+        bits |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(blank))} << (16 * i);
+    }
+#else
+    for (int i = 0; i < 64; ++i) {
+        bits |= std::uint64_t{p[i] == ' ' || p[i] == '\t'} << i;
+    }
+#endif
+    return bits;
 }
 
 // The first few blank-separated words of a line, with their places, split off
-// only as far as they are asked for. Kept on the stack: a long listing parses
-// without an allocation per line.
+// 64 bytes at a time as far as they are asked for. Kept on the stack: a long
+// listing parses without an allocation per line.
 class Words {
 public:
     static constexpr std::size_t kMax = 10;
@@ -117,9 +140,10 @@ public:
     // Whether the line has a word `i` among its first kMax.
     bool Has(std::size_t i) {
         while (count_ <= i) {
-            if (count_ == kMax || !SplitNext()) {
+            if (count_ == kMax || chunk_ >= line_.size()) {
                 return false;
             }
+            SplitChunk();
         }
         return true;
     }
@@ -131,29 +155,60 @@ public:
     std::size_t End(std::size_t i) const { return ends_[i]; }
 
 private:
-    bool SplitNext() {
-        const char* const text = line_.data();
-        const std::size_t size = line_.size();
-        std::size_t pos = pos_;
-        while (pos < size && IsBlank(text[pos])) {
-            ++pos;
+    static constexpr std::size_t kChunk = 64;
+
+    // Every word that starts or ends in the next 64 bytes, up to kMax words. A
+    // word may go on into the following bytes; past the end of the line all is
+    // blank, which ends the last word.
+    void SplitChunk() {
+        const std::size_t at = chunk_;
+        const std::size_t left = line_.size() - at;
+        std::uint64_t blanks = 0;
+        if (left >= kChunk) {
+            blanks = BlankBits(line_.data() + at);
+        } else {
+            char padded[kChunk];
+            std::memcpy(padded, line_.data() + at, left);
+            std::memset(padded + left, ' ', kChunk - left);
+            blanks = BlankBits(padded);
         }
-        if (pos >= size) {
-            pos_ = pos;
-            return false;
+        chunk_ = at + kChunk;
+        const std::uint64_t inWord = ~blanks;
+        // A word starts where the byte before is blank (or the word before ended
+        // with the previous chunk), and ends where the byte after is blank; the
+        // last byte's word may go on.
+        std::uint64_t starts = inWord & ~((inWord << 1) | (open_ ? 1 : 0));
+        std::uint64_t ends = inWord & ~(inWord >> 1) & ~(std::uint64_t{1} << 63);
+        std::size_t count = count_;
+        bool open = open_;
+        if (open && (blanks & 1) != 0) { // the word ended with the previous chunk
+            ends_[count++] = at;
+            open = false;
         }
-        begins_[count_] = pos;
-        while (pos < size && !IsBlank(text[pos])) {
-            ++pos;
+        while (count < kMax) {
+            if (!open) {
+                if (starts == 0) {
+                    break;
+                }
+                begins_[count] = at + static_cast<std::size_t>(std::countr_zero(starts));
+                starts &= starts - 1;
+                open = true;
+            }
+            if (ends == 0) {
+                break; // the word goes on past these 64 bytes
+            }
+            ends_[count++] = at + static_cast<std::size_t>(std::countr_zero(ends)) + 1;
+            ends &= ends - 1;
+            open = false;
         }
-        ends_[count_++] = pos;
-        pos_ = pos;
-        return true;
+        count_ = count;
+        open_ = open;
     }
 
     std::string_view line_;
-    std::size_t pos_ = 0;
-    std::size_t count_ = 0;
+    std::size_t chunk_ = 0; // where the bytes not yet looked at start
+    std::size_t count_ = 0; // words whose end is known
+    bool open_ = false;     // word count_ has started but not ended
     // Filled as words are split off; nothing is read beyond count_.
     std::array<std::size_t, kMax> begins_;
     std::array<std::size_t, kMax> ends_;
