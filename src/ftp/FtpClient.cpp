@@ -224,7 +224,7 @@ struct FtpClient::Impl {
     std::vector<ListEntry> FetchListing(const std::string& command, bool machine,
                                         const ListingPiece& onPiece, bool keep);
     void ListInto(const ListingPiece& onPiece, bool keep);
-    void HandOn(std::vector<ListEntry>& entries, std::size_t from, const ListingPiece& onPiece);
+    void HandOn(ListEntry* first, std::size_t count, const ListingPiece& onPiece);
 };
 
 void FtpClient::Impl::Login() {
@@ -468,27 +468,43 @@ void FtpClient::Impl::Recover(Channel& data, const FtpError& failure) {
     }
 }
 
-// The entries from `from` on get their names in UTF-8 and go to `onPiece`.
-void FtpClient::Impl::HandOn(std::vector<ListEntry>& entries, std::size_t from,
-                             const ListingPiece& onPiece) {
+// The `count` entries from `first` get their names in UTF-8 and go to `onPiece`.
+void FtpClient::Impl::HandOn(ListEntry* first, std::size_t count, const ListingPiece& onPiece) {
     if (!names.Utf8()) {
-        for (std::size_t i = from; i < entries.size(); ++i)
-            entries[i].FileName = names.FromWire(entries[i].FileName);
+        for (ListEntry* e = first; e != first + count; ++e)
+            e->FileName = names.FromWire(e->FileName);
     }
-    if (onPiece && entries.size() > from)
-        onPiece(entries.data() + from, entries.size() - from);
+    if (onPiece && count > 0)
+        onPiece(first, count);
 }
 
 // Listings are parsed while they arrive, straight from the receive block: a long
 // listing costs the time the server takes to produce it and little more. Only a
-// line cut between two reads is copied aside.
-// Unless asked to `keep` them, the entries are dropped once handed on, and the
-// next piece's entries and names take their memory again.
+// line cut between two reads is copied aside. Kept, the entries are added to the
+// listing; not kept, each piece's entries are written over the piece before's,
+// names into the room of the names before: no allocation per entry.
 std::vector<ListEntry> FtpClient::Impl::FetchListing(const std::string& command, bool machine,
                                                      const ListingPiece& onPiece, bool keep) {
     auto data = StartTransfer(command);
     const DateTime now = CurrentUtc();
     std::vector<ListEntry> entries;
+    std::size_t inUse = 0;
+    std::size_t handedOn = 0;
+    auto parse = [&](std::string_view lines, std::size_t lineCount) {
+        if (keep) {
+            MakeRoom(entries, lineCount);
+            AppendListing(lines, machine, now, entries);
+            inUse = entries.size();
+        } else {
+            inUse = ParseListingInPlace(lines, machine, now, entries, inUse);
+        }
+    };
+    auto handOn = [&] {
+        HandOn(entries.data() + handedOn, inUse - handedOn, onPiece);
+        handedOn = keep ? inUse : 0;
+        if (!keep)
+            inUse = 0;
+    };
     std::string partial;
     std::uint64_t received = 0;
     try {
@@ -502,7 +518,6 @@ std::vector<ListEntry> FtpClient::Impl::FetchListing(const std::string& command,
                 throw FtpError(Kind::Protocol, "listing larger than " +
                                                    std::to_string(kMaxListingBytes) + " bytes");
             std::string_view piece(block.data(), n);
-            const std::size_t before = entries.size();
             if (!partial.empty()) {
                 const auto lineEnd = piece.find('\n');
                 if (lineEnd == std::string_view::npos) {
@@ -512,29 +527,26 @@ std::vector<ListEntry> FtpClient::Impl::FetchListing(const std::string& command,
                 }
                 CheckListingLine(partial.size() + lineEnd);
                 partial.append(piece.substr(0, lineEnd + 1));
-                MakeRoom(entries, 1);
-                AppendListing(partial, machine, now, entries);
+                parse(partial, 1);
                 partial.clear();
                 piece.remove_prefix(lineEnd + 1);
             }
             const auto lastLine = piece.rfind('\n');
             const std::size_t whole = lastLine == std::string_view::npos ? 0 : lastLine + 1;
-            MakeRoom(entries, LineCount(piece.substr(0, whole)));
-            AppendListing(piece.substr(0, whole), machine, now, entries);
+            parse(piece.substr(0, whole), LineCount(piece.substr(0, whole)));
             CheckListingLine(piece.size() - whole);
             partial.assign(piece.substr(whole));
-            HandOn(entries, before, onPiece);
-            if (!keep)
-                entries.clear();
+            handOn();
         }
     } catch (const FtpError& e) {
         Recover(*data, e);
         throw;
     }
     FinishTransfer(*data);
-    const std::size_t before = entries.size();
-    AppendListing(partial, machine, now, entries);
-    HandOn(entries, before, onPiece);
+    parse(partial, 1);
+    handOn();
+    if (!keep)
+        entries.clear();
     return entries;
 }
 

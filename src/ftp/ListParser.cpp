@@ -341,6 +341,18 @@ bool IsModeWord(std::string_view w) {
     return w.size() == 10 || w[10] == '+' || w[10] == '.' || w[10] == '@';
 }
 
+// A name into an entry: into the room the entry's name already has when it is
+// enough (an entry written over, in a listing handed on a piece at a time), else
+// built to its exact size - assign() to an empty string would take twice the
+// room, and a long listing would touch half as much memory again.
+void SetName(std::string& to, std::string_view name) {
+    if (to.capacity() >= name.size()) {
+        to.assign(name);
+    } else {
+        to = std::string(name);
+    }
+}
+
 // The date a listing is read on, and the latest minute a year-less date may
 // name before it is taken for last year's: worked out once for a whole listing.
 struct ListingDay {
@@ -422,9 +434,7 @@ bool ParseUnixLine(std::string_view line, const ListingDay& day, ListEntry& entr
         if (name.empty()) {
             return false;
         }
-        // Built to its exact size, not grown from the empty string: assign() would
-        // take twice the room, and a long listing would touch half as much memory again.
-        entry.FileName = std::string(name);
+        SetName(entry.FileName, name);
         entry.Type = type;
         entry.ModifiedDate = d;
         entry.Size = *size;
@@ -520,7 +530,7 @@ bool ParseWindowsLine(std::string_view line, ListEntry& entry) {
     } else {
         return false;
     }
-    entry.FileName = std::string(line.substr(nameStart));
+    SetName(entry.FileName, line.substr(nameStart));
     entry.Type = type;
     entry.ModifiedDate = date;
     entry.Size = size;
@@ -653,8 +663,8 @@ std::optional<ListEntry> ParseListLine(std::string_view line) {
     return ParseListLine(line, CurrentUtc());
 }
 
-void AppendListing(std::string_view data, bool mlsd, const DateTime& now,
-                   std::vector<ListEntry>& entries) {
+std::size_t ParseListingInPlace(std::string_view data, bool mlsd, const DateTime& now,
+                                std::vector<ListEntry>& entries, std::size_t used) {
     try {
         const ListingDay day(now);
         std::size_t pos = 0;
@@ -665,29 +675,30 @@ void AppendListing(std::string_view data, bool mlsd, const DateTime& now,
             }
             const std::string_view line = data.substr(pos, end - pos);
             pos = end + 1;
+            // Parsed straight into its place: no entry is built aside and moved in.
+            if (used == entries.size()) {
+                entries.emplace_back();
+            }
+            ListEntry& entry = entries[used];
             if (mlsd) {
-                if (auto entry = ParseMlsdLine(line)) {
-                    entries.push_back(std::move(*entry));
+                if (auto parsed = ParseMlsdLine(line)) {
+                    entry = std::move(*parsed);
+                    ++used;
                 }
-                continue;
-            }
-            // Parsed in place, at the end of the vector: no entry is built aside
-            // and moved in.
-            entries.emplace_back();
-            bool parsed = false;
-            try {
-                parsed = ParseListLineInto(line, day, entries.back());
-            } catch (...) {
-                entries.pop_back();
-                throw;
-            }
-            if (!parsed) {
-                entries.pop_back();
+            } else if (ParseListLineInto(line, day, entry)) {
+                ++used;
             }
         }
     } catch (const std::exception&) {
         // Only allocation can fail here; keep what was read.
     }
+    return used;
+}
+
+void AppendListing(std::string_view data, bool mlsd, const DateTime& now,
+                   std::vector<ListEntry>& entries) {
+    // A last line that was no entry leaves an entry over at the end.
+    entries.resize(ParseListingInPlace(data, mlsd, now, entries, entries.size()));
 }
 
 std::vector<ListEntry> ParseListing(std::string_view data, bool mlsd, const DateTime& now) {

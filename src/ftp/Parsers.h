@@ -85,5 +85,11 @@ std::vector<ListEntry> ParseListing(std::string_view data, bool mlsd);
 // pieces). Never throws.
 void AppendListing(std::string_view data, bool mlsd, const DateTime& now,
                    std::vector<ListEntry>& entries);
+// The same from entries[used] on, writing over the entries already there (their
+// names keep their room): a listing handed on a piece at a time parses each piece
+// over the one before without an allocation per entry. Returns the number of
+// entries now in use; those after it are left over. Never throws.
+std::size_t ParseListingInPlace(std::string_view data, bool mlsd, const DateTime& now,
+                                std::vector<ListEntry>& entries, std::size_t used);
 
 } // namespace zev::ftp

@@ -438,3 +438,30 @@ TEST(ListParser, ListingKeepsEveryByteOfANameIncludingNul) {
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].FileName, name);
 }
+
+// A listing handed on a piece at a time is parsed over the piece before: no field
+// of an entry written over may survive, whatever form the new line has.
+TEST(ListParser, ListingParsedOverEarlierEntriesKeepsNothingOfThem) {
+    const DateTime now = At(2026, 12, 15);
+    const std::string before = "-rw-r--r-- 1 u g 1234 Mar  5  2024 a-long-name-from-before.txt\n"
+                               "-rw-r--r-- 1 u g 99 Mar  5 09:07 second\n";
+    for (const bool mlsd : {false, true}) {
+        SCOPED_TRACE(mlsd ? "MLSD" : "LIST");
+        const std::string after =
+            mlsd
+                ? "type=dir; d\nnot an entry\ntype=file;size=7; a-name-longer-than-any-before.txt\n"
+                : "03-05-24  09:07AM       <DIR>          d\nnot an entry\n"
+                  "lrwxrwxrwx 1 u g 7 Jan  2  2025 a-name-longer-than-any-before.txt -> x\n";
+        std::vector<ListEntry> entries = ParseListing(before, false, now);
+        ASSERT_EQ(entries.size(), 2u);
+        const std::size_t used = ParseListingInPlace(after, mlsd, now, entries, 0);
+        EXPECT_EQ(used, 2u);
+        ASSERT_GE(entries.size(), used);
+        entries.resize(used);
+        EXPECT_EQ(entries, ParseListing(after, mlsd, now));
+        // From a count in use on, the rest is added after it.
+        EXPECT_EQ(ParseListingInPlace(before, false, now, entries, 1), 3u);
+        EXPECT_EQ(entries[1].FileName, "a-long-name-from-before.txt");
+        EXPECT_EQ(entries[2].FileName, "second");
+    }
+}
