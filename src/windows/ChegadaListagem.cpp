@@ -2,6 +2,7 @@
 
 #include "RegrasListagem.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -11,9 +12,15 @@ namespace {
 
 const QString kPai = QStringLiteral("..");
 
-// Entries waiting that are worth waking the window's thread for: a server that
-// sends this many in one go is sending faster than a timer would take them.
-constexpr qsizetype kLoteImediato = 1000;
+// Entries waiting that are worth waking the window's thread for, rather than
+// leaving them to the caller's timer: a server that sends its listing in one
+// burst (it built it first) then has it inserted while the rest is read, not
+// all after the last byte. Every insert makes a list lay out all its rows
+// again, so the more the lists hold, the more must wait: a long listing goes in
+// in a few big steps instead of hundreds of small ones.
+qsizetype LoteImediato(qsizetype inseridos) {
+    return std::max<qsizetype>(1000, inseridos / 4);
+}
 
 } // namespace
 
@@ -51,7 +58,8 @@ void ChegadaListagem::Recebe(const ftp::ListEntry* primeira, std::size_t quantas
         std::lock_guard<std::mutex> l(m_);
         novosDiretorios_.append(std::move(diretorios));
         novosArquivos_.append(std::move(arquivos));
-        if (!despertado_ && novosDiretorios_.size() + novosArquivos_.size() >= kLoteImediato)
+        if (!despertado_ &&
+            novosDiretorios_.size() + novosArquivos_.size() >= LoteImediato(inseridos_))
             desperta = despertado_ = true;
     }
     // Called by name: the call Qt queues then holds nothing made on this
@@ -68,6 +76,7 @@ void ChegadaListagem::Insere() {
         novosDiretorios.swap(novosDiretorios_);
         novosArquivos.swap(novosArquivos_);
         despertado_ = false;
+        inseridos_ += novosDiretorios.size() + novosArquivos.size();
     }
     if (!diretorios_ || !arquivos_)
         return;

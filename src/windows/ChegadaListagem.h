@@ -54,6 +54,7 @@ private:
     QStringList novosDiretorios_; // guarded by m_
     QStringList novosArquivos_;   // guarded by m_
     bool despertado_ = false;     // a wake-up is on its way (guarded by m_)
+    qsizetype inseridos_ = 0;     // entries in the lists so far (guarded by m_)
     bool pai_ = false;            // ".." already in the list (window's thread)
 };
 
