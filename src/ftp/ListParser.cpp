@@ -357,9 +357,23 @@ void SetName(std::string& to, std::string_view name) {
 // name before it is taken for last year's: worked out once for a whole listing.
 struct ListingDay {
     explicit ListingDay(const DateTime& today)
-        : now(today), latest(today.Valid() ? Minutes(today) + 1440 : 0) {}
+        : now(today), latest(today.Valid() ? Minutes(today) + 1440 : 0),
+          newYear(today.Valid() ? DaysFromCivil(today.year, 1, 1) : 0),
+          leap(today.Valid() && IsLeap(today.year)) {}
+
+    // Minutes(d) for a date of now's year, from a table rather than the calendar
+    // arithmetic: most lines of a long listing are recent and ask for it.
+    std::int64_t MinutesThisYear(const DateTime& d) const {
+        static constexpr int kDaysBefore[] = {0,   31,  59,  90,  120, 151,
+                                              181, 212, 243, 273, 304, 334};
+        const int days = kDaysBefore[d.month - 1] + (leap && d.month > 2 ? 1 : 0) + d.day - 1;
+        return (newYear + days) * 1440 + d.hour * 60 + d.minute;
+    }
+
     DateTime now;
     std::int64_t latest;
+    std::int64_t newYear; // days since 1970 of now's January 1
+    bool leap;
 };
 
 bool ParseUnixLine(std::string_view line, const ListingDay& day, ListEntry& entry) {
@@ -397,7 +411,7 @@ bool ParseUnixLine(std::string_view line, const ListingDay& day, ListEntry& entr
             // that puts the date no later than about now (a day of slack for clocks
             // and time zones).
             d.year = day.now.year;
-            if (day.now.Valid() && Minutes(d) > day.latest) {
+            if (day.now.Valid() && day.MinutesThisYear(d) > day.latest) {
                 d.year = day.now.year - 1;
             }
         } else if (clock == Clock::WithSeconds && w.Has(i + 3) && w.Text(i + 3).size() == 4 &&

@@ -356,6 +356,17 @@ TEST(ListParser, YearGuessAcrossNewYear) {
     EXPECT_EQ(today->ModifiedDate, At(2024, 1, 1, 23, 0));
 }
 
+// A day of slack counts February 29 in a leap year.
+TEST(ListParser, YearGuessCountsTheLeapDay) {
+    const DateTime now = At(2024, 3, 1, 0, 30);
+    const auto withinADay = ParseListLine("-rw-r--r-- 1 u g 1 Mar  2 00:30 a", now);
+    ASSERT_TRUE(withinADay);
+    EXPECT_EQ(withinADay->ModifiedDate, At(2024, 3, 2, 0, 30));
+    const auto later = ParseListLine("-rw-r--r-- 1 u g 1 Mar  2 00:31 b", now);
+    ASSERT_TRUE(later);
+    EXPECT_EQ(later->ModifiedDate, At(2023, 3, 2, 0, 31));
+}
+
 TEST(ListParser, WindowsIis) {
     struct Case {
         std::string line;
