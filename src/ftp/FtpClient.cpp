@@ -415,7 +415,14 @@ std::unique_ptr<Channel> FtpClient::Impl::StartTransfer(const std::string& comma
         Refused(start);
     }
     if (protectedData) {
-        SSL_SESSION* session = SSL_get1_session(control->Link().TlsHandle());
+        // A copy of the control connection's session, not the session itself:
+        // OpenSSL marks the session of a connection freed without our close_notify
+        // as never to be resumed again, and a data connection ends that way after
+        // a download or listing and whenever a transfer breaks off. The next data
+        // connection must still resume it, or a server that insists on resumption
+        // (vsftpd by default) refuses that connection.
+        SSL_SESSION* controlSession = SSL_get0_session(control->Link().TlsHandle());
+        SSL_SESSION* session = controlSession ? SSL_SESSION_dup(controlSession) : nullptr;
         try {
             data->StartTls(*tlsContext, active.host, session);
         } catch (...) {

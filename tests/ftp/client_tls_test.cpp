@@ -179,19 +179,66 @@ TEST_F(TlsClient, VsftpdDownloadEndsWithItsLastBytesWhateverTheSize) {
     client.Settings().user = Vsftpd::User();
     client.Settings().password = Vsftpd::Password();
     client.Settings().idleTimeoutSeconds = 5;
+    client.Connect();
     for (std::size_t k = 0; k < contents.size(); ++k) {
         const std::string name = "f" + std::to_string(sizes[k]);
         SCOPED_TRACE(name);
-        // A session of its own for each download: a second TLS data connection in
-        // one vsftpd session is refused today ("session reuse required"), a fault
-        // apart from this one.
-        client.Connect();
         client.Get(name, (local.path() / name).string());
-        client.Disconnect();
         const std::string got = ReadAll(local.path() / name);
         EXPECT_EQ(got.size(), contents[k].size());
         EXPECT_TRUE(got == contents[k]);
     }
+}
+
+// vsftpd refuses a TLS data connection that does not resume the control
+// connection's session. Every kind of transfer, one after another in one session
+// (a broken one among them), must leave a session the next data connection can
+// resume: the main window lists and downloads on the same session all day.
+TEST_F(TlsClient, VsftpdTakesTransferAfterTransferInOneSession) {
+    ZEV_REQUIRE_VSFTPD();
+    auto served = Vsftpd::MakeRoot();
+    const std::string first(300 * 1024 + 7, 'a');
+    const std::string second = "segundo";
+    served->WriteFile("a.bin", first);
+    served->WriteFile("b.txt", second);
+    Vsftpd::GiveToAccount(served->path());
+    VsftpdOptions options;
+    options.tlsCertificate = certs.path() / "good.pem";
+    options.tlsKey = certs.path() / "good.key";
+    Vsftpd server(served->path(), options);
+    Prepare(server.port(), TlsMode::Required, (certs.path() / "good.pem").string());
+    client.Settings().user = Vsftpd::User();
+    client.Settings().password = Vsftpd::Password();
+    client.Settings().idleTimeoutSeconds = 10;
+    const std::string uploaded(2 * 1024 * 1024 + 3, 'u');
+    const fs::path source = local.WriteFile("up.bin", uploaded);
+    client.Connect();
+    const auto listing = [&] {
+        client.List();
+        return client.DirectoryListing().size();
+    };
+    const auto download = [&](const std::string& name) {
+        const fs::path target = local.path() / ("got-" + name);
+        client.Get(name, target.string());
+        return ReadAll(target);
+    };
+    EXPECT_EQ(listing(), 2u);
+    EXPECT_TRUE(download("a.bin") == first);
+    EXPECT_EQ(download("b.txt"), second);
+    client.Put(source.string(), "up.bin", false);
+    EXPECT_TRUE(ReadAll(served->path() / "up.bin") == uploaded);
+    EXPECT_TRUE(download("up.bin") == uploaded);
+#ifndef _WIN32
+    // A download that breaks off halfway (a full disk) keeps the session.
+    EXPECT_EQ(Failure([&] { client.Get("up.bin", "/dev/full"); }).kind(),
+              FtpError::Kind::LocalFile);
+#endif
+    EXPECT_EQ(download("b.txt"), second);
+    client.Put(source.string(), "up.bin", true);
+    EXPECT_EQ(fs::file_size(served->path() / "up.bin"), 2 * uploaded.size());
+    EXPECT_EQ(listing(), 3u);
+    EXPECT_TRUE(client.Connected());
+    client.Disconnect();
 }
 
 // A data connection that ends without the TLS close may have been cut short by
