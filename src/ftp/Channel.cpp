@@ -8,18 +8,10 @@
 
 #include <algorithm>
 
-#ifdef __linux__
-#include <poll.h>
-#include <sys/socket.h>
-#endif
-
 namespace zev::ftp {
 namespace {
 
 using Clock = Reactor::Clock;
-
-// How long a wait holds out for a whole batch of data before taking what came.
-constexpr int kBatchWaitMs = 2;
 
 struct Outcome {
     bool done = false;
@@ -173,46 +165,9 @@ void Channel::WaitReadable() {
     Wait(TlsLink::Need::Readable);
 }
 
-void Channel::GatherReceives(int bytes) {
-    batchBytes_ = bytes;
-}
-
-// The socket's low-water mark holds the kernel's wake-up back until a batch has
-// arrived: one wake-up and a few reads per batch instead of one of each per TLS
-// record, and on loopback every wake-up of ours is paid for by the sending server.
-// A stream may pause or end short of a batch (the tail of a file; a server that
-// waits for our TLS close before it closes): after a short wait the mark drops to
-// one byte and the caller reads what came, or waits as usual.
-bool Channel::WaitForBatch() {
-#ifdef __linux__
-    const int fd = static_cast<int>(socket_.native_handle());
-    SetReceiveLowWater(batchBytes_);
-    pollfd ready{fd, POLLIN, 0};
-    if (::poll(&ready, 1, kBatchWaitMs) > 0)
-        return true;
-    SetReceiveLowWater(1);
-    ready.revents = 0;
-    return ::poll(&ready, 1, 0) > 0;
-#else
-    return false;
-#endif
-}
-
-void Channel::SetReceiveLowWater([[maybe_unused]] int bytes) {
-#ifdef __linux__
-    if (bytes == lowWater_)
-        return;
-    if (::setsockopt(static_cast<int>(socket_.native_handle()), SOL_SOCKET, SO_RCVLOWAT, &bytes,
-                     sizeof bytes) == 0)
-        lowWater_ = bytes;
-#endif
-}
-
 void Channel::Wait(TlsLink::Need need) {
-    reactor_.NoteProgress();
-    if (need == TlsLink::Need::Readable && batchBytes_ > 1 && WaitForBatch())
-        return;
     Outcome out;
+    reactor_.NoteProgress();
     const auto kind = need == TlsLink::Need::Readable ? asio::ip::tcp::socket::wait_read
                                                       : asio::ip::tcp::socket::wait_write;
     socket_.async_wait(kind, [&out](const asio::error_code& ec) {

@@ -48,9 +48,6 @@ public:
     // Waits until the stream has data or has ended (for callers that read the
     // socket themselves).
     void WaitReadable();
-    // From now on a wait for data ends only once about `bytes` have arrived, or
-    // the stream has paused or ended short of them (Linux; elsewhere nothing).
-    void GatherReceives(int bytes);
     // The socket itself, in non-blocking mode; only without TLS.
     int NativeHandle();
     // For moves of data that need no wait (splice, TLS while data flows): marks
@@ -64,14 +61,10 @@ public:
 private:
     void CloseSocket() noexcept;
     void Wait(TlsLink::Need need);
-    bool WaitForBatch();
-    void SetReceiveLowWater(int bytes);
 
     Reactor& reactor_;
     asio::ip::tcp::socket socket_;
     std::unique_ptr<TlsLink> tls_;
-    int batchBytes_ = 0;
-    int lowWater_ = 1;
 };
 
 } // namespace zev::ftp

@@ -36,10 +36,6 @@ constexpr std::size_t kBlockSize = 256 << 10;
 // kernel spent about twice as long copying them into the file (measured: 64 KiB
 // beat 256 KiB and 128 KiB, and 32 KiB gained nothing more).
 constexpr std::size_t kDecryptedPiece = 64 << 10;
-// A TLS download wakes up for this much data at a time rather than for each
-// record of 16 KiB (measured against vsftpd on loopback: a fifth of the wake-ups,
-// a fifth less processor time in the client; see Channel::GatherReceives).
-constexpr int kReceiveBatch = 256 << 10;
 // How long Disconnect waits for the answer to QUIT, and how long a failed
 // transfer waits for the server's final reply before giving up the session.
 constexpr auto kQuitWait = std::chrono::seconds(3);
@@ -648,8 +644,6 @@ void FtpClient::Get(const std::string& remoteName, const std::string& localPath)
                 SpliceReceiver::Receive(*data, file, d.block, count);
             } else {
                 const std::size_t piece = data->Secure() ? kDecryptedPiece : d.block.size();
-                if (data->Secure())
-                    data->GatherReceives(kReceiveBatch);
                 for (;;) {
                     const std::size_t n = data->ReadFull(d.block.data(), piece, count);
                     if (n > 0)

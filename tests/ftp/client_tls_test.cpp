@@ -155,8 +155,8 @@ TEST_F(TlsClient, PlainServerWithoutTls) {
 
 // vsftpd keeps a data connection open after its TLS close until ours arrives, so
 // the last bytes of a download are all there will be until we close: a download
-// must not wait for a fuller batch of data, whatever the size of its tail. A wait
-// for one would end only at the idle limit, as a failure.
+// must end at the server's TLS close, whatever the size of its tail, and never
+// wait for more data. Such a wait would end only at the idle limit, as a failure.
 TEST_F(TlsClient, VsftpdDownloadEndsWithItsLastBytesWhateverTheSize) {
     ZEV_REQUIRE_VSFTPD();
     auto served = Vsftpd::MakeRoot();
