@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <memory>
 #include <sstream>
 #include <thread>
 
@@ -85,6 +86,21 @@ protected:
         client.Settings().password = "zev";
         client.Settings().tls = mode;
         client.Settings().caFile = caFile;
+    }
+
+    // A vsftpd serving `served` over explicit FTPS with the "good" certificate,
+    // the client set to log in to it.
+    std::unique_ptr<Vsftpd> StartTlsVsftpd(const fs::path& served, int idleSeconds) {
+        Vsftpd::GiveToAccount(served);
+        VsftpdOptions options;
+        options.tlsCertificate = certs.path() / "good.pem";
+        options.tlsKey = certs.path() / "good.key";
+        auto server = std::make_unique<Vsftpd>(served, options);
+        Prepare(server->port(), TlsMode::Required, (certs.path() / "good.pem").string());
+        client.Settings().user = Vsftpd::User();
+        client.Settings().password = Vsftpd::Password();
+        client.Settings().idleTimeoutSeconds = idleSeconds;
+        return server;
     }
 
     TempDir certs{"zev-certs"};
@@ -170,15 +186,7 @@ TEST_F(TlsClient, VsftpdDownloadEndsWithItsLastBytesWhateverTheSize) {
         served->WriteFile("f" + std::to_string(size), content);
         contents.push_back(std::move(content));
     }
-    Vsftpd::GiveToAccount(served->path());
-    VsftpdOptions options;
-    options.tlsCertificate = certs.path() / "good.pem";
-    options.tlsKey = certs.path() / "good.key";
-    Vsftpd server(served->path(), options);
-    Prepare(server.port(), TlsMode::Required, (certs.path() / "good.pem").string());
-    client.Settings().user = Vsftpd::User();
-    client.Settings().password = Vsftpd::Password();
-    client.Settings().idleTimeoutSeconds = 5;
+    const auto server = StartTlsVsftpd(served->path(), 5);
     client.Connect();
     for (std::size_t k = 0; k < contents.size(); ++k) {
         const std::string name = "f" + std::to_string(sizes[k]);
@@ -201,15 +209,7 @@ TEST_F(TlsClient, VsftpdTakesTransferAfterTransferInOneSession) {
     const std::string second = "segundo";
     served->WriteFile("a.bin", first);
     served->WriteFile("b.txt", second);
-    Vsftpd::GiveToAccount(served->path());
-    VsftpdOptions options;
-    options.tlsCertificate = certs.path() / "good.pem";
-    options.tlsKey = certs.path() / "good.key";
-    Vsftpd server(served->path(), options);
-    Prepare(server.port(), TlsMode::Required, (certs.path() / "good.pem").string());
-    client.Settings().user = Vsftpd::User();
-    client.Settings().password = Vsftpd::Password();
-    client.Settings().idleTimeoutSeconds = 10;
+    const auto server = StartTlsVsftpd(served->path(), 10);
     const std::string uploaded(2 * 1024 * 1024 + 3, 'u');
     const fs::path source = local.WriteFile("up.bin", uploaded);
     client.Connect();
