@@ -147,7 +147,13 @@ std::size_t TlsLink::ReadSome(char* data, std::size_t size) {
                 break;
             wait_(Need::Readable);
         } else if (error == SSL_ERROR_ZERO_RETURN) {
-            break; // close_notify: what came before it is complete
+            // close_notify: what came before it is complete. TLS has each side
+            // close its own direction: the server may wait for our close_notify
+            // before its final reply, and counts a connection closed without it
+            // as cut off.
+            if ((SSL_get_shutdown(ssl_) & SSL_SENT_SHUTDOWN) == 0)
+                Shutdown();
+            break;
         } else if (error != SSL_ERROR_WANT_WRITE) {
             Broken(error);
         }

@@ -241,6 +241,29 @@ TEST_F(TlsClient, VsftpdTakesTransferAfterTransferInOneSession) {
     client.Disconnect();
 }
 
+// Each side of TLS closes its own direction with close_notify. vsftpd waits for
+// ours after a download or listing and counts a connection closed without it as
+// cut off.
+TEST_F(TlsClient, VsftpdSeesOurTlsCloseAfterEachTransfer) {
+    ZEV_REQUIRE_VSFTPD();
+    auto served = Vsftpd::MakeRoot();
+    served->WriteFile("a.bin", std::string(200 * 1024 + 1, 'a'));
+    const auto server = StartTlsVsftpd(served->path(), 10);
+    const fs::path source = local.WriteFile("up.txt", "enviado");
+    client.Connect();
+    client.List();
+    client.Get("a.bin", (local.path() / "a.bin").string());
+    client.Put(source.string(), "up.txt", false);
+    client.Disconnect();
+    const std::string log = server->Log();
+    std::size_t closedBothWays = 0;
+    for (std::size_t at = 0; (at = log.find("SSL shutdown state is: 3", at)) != std::string::npos;
+         ++at)
+        ++closedBothWays;
+    EXPECT_EQ(closedBothWays, 3u) << log;
+    EXPECT_EQ(log.find("unexpected eof"), std::string::npos) << log;
+}
+
 // A data connection that ends without the TLS close may have been cut short by
 // anyone on the path: the transfer is broken even though the server says 226,
 // and the session goes on.

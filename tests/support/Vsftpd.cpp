@@ -122,7 +122,9 @@ std::string Config(std::uint16_t port, const std::filesystem::path& root,
           << "rsa_private_key_file=" << options.tlsKey.string() << "\n"
           << "force_local_logins_ssl=YES\n"
              "force_local_data_ssl=YES\n"
-             "require_ssl_reuse=YES\n";
+             "require_ssl_reuse=YES\n"
+             // The log then tells how each TLS connection ended.
+             "debug_ssl=YES\n";
     }
     return c.str();
 }
