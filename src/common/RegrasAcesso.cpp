@@ -79,6 +79,8 @@ std::string MaiusculasSistema(std::string_view texto) {
 }
 
 bool CodigoEhUmaPasta(std::string_view codigo) {
+    if (Vazio(codigo))
+        return false;
     bool soPontos = true;
     for (std::size_t i = 0; i < codigo.size(); ++i) {
         const auto b = static_cast<unsigned char>(codigo[i]);
@@ -92,7 +94,7 @@ bool CodigoEhUmaPasta(std::string_view codigo) {
         }
         soPontos = soPontos && b == '.';
     }
-    return codigo.empty() || !soPontos;
+    return !soPontos;
 }
 
 std::string CodigoEmpresa(std::string_view texto) {

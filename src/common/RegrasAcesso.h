@@ -20,10 +20,10 @@ std::string MaiusculasSistema(std::string_view texto);
 // The company code as it is kept: upper-cased (a..z only) and trimmed.
 std::string CodigoEmpresa(std::string_view texto);
 
-// Whether a company code names exactly one folder: no "/" or "\", no control
-// character, not made only of dots. The code is sent in a change of directory
-// after the login, so "ACME/.." or ".." would lead elsewhere. An empty code
-// names no folder at all and passes (the company file may hold none).
+// Whether a company code names exactly one folder: not blank, no "/" or "\",
+// no control character, not made only of dots. The code is sent in a change of
+// directory after the login, so "ACME/..", ".." or an empty name (which leaves
+// the session where it is, at the top of the server) would lead elsewhere.
 bool CodigoEhUmaPasta(std::string_view codigo);
 
 // Outcome of the company-name dialog's OK: either the message to show, or the

@@ -8,6 +8,7 @@
 #include "FtpClient.h"
 #include "Funcoes.h"
 #include "MensagensFtp.h"
+#include "RegrasAcesso.h"
 #include "RegrasListagem.h"
 #include "SessaoFtp.h"
 #include "TextoQt.h"
@@ -69,6 +70,11 @@ void TFrmPrincipal::BtnConectarClick() {
 
 bool TFrmPrincipal::EntraNaEmpresa() {
     const std::string empresa = FEmpresa.toStdString();
+    // However the code got here, a name that is not exactly one folder (empty,
+    // "..", "ACME/..") would leave the session at the top of the server or
+    // lead out of the company: it is never sent, and counts as no folder.
+    if (!CodigoEhUmaPasta(empresa))
+        return false;
     try {
         Ftp([empresa](ftp::FtpClient& c) { c.ChangeDir(empresa); });
         return true;

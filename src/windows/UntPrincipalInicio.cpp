@@ -82,8 +82,10 @@ void TFrmPrincipal::FormCreate() {
     // 5. Company code: from the company file, or asked once and remembered.
     if (EmBranco(FEmpresa)) {
         const EmpresaArquivo arquivo(FUnidade.toStdString());
-        // A file that cannot be read counts as one without a code; a code that
-        // is not exactly one folder name, as no file: the dialog asks again.
+        // A file without a code (empty, blank lines only, unreadable) or with a
+        // code that is not exactly one folder name counts as no file: the
+        // dialog asks again. An empty code would send the customer to the top
+        // of the server, with the prefix alone as its password.
         std::optional<std::string> lido;
         if (arquivo.Existe()) {
             lido = arquivo.Le().value_or(std::string());

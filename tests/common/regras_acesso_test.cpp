@@ -89,7 +89,9 @@ TEST(CodigoEhUmaPasta, Tabela) {
         {"A.C.M.E", true},
         {".ACME", true},
         {"...A", true},
-        {"", true}, // a company file without a code: nothing is sent for it
+        {"", false},
+        {"   ", false},
+        {"/", false},
         {".", false},
         {"..", false},
         {"....", false},

@@ -115,35 +115,23 @@ TEST_F(Inicio, CompanyFileGivesTheFirstNonBlankLineUpperCasedAndTrimmed) {
     EXPECT_EQ(LeArquivoEmpresa(), bytes) << "a file that was read is never rewritten";
 }
 
-TEST_F(Inicio, CompanyFileWithoutANonBlankLineGivesAnEmptySecondEntry) {
-    GravaArquivoEmpresa("\r\n\r\n   \r\n");
-    ListaEmpresas vista;
-    auto empresa = AgendaEmpresa(QStringLiteral("XPTO"));
-    // Nothing follows the prefix: the expected password is the prefix alone.
-    auto login = AgendaLoginVendo(vista, -1, -1, QStringLiteral("ABC"));
-    auto& j = Cria();
-    EXPECT_FALSE(empresa->executada);
-    ASSERT_FALSE(j.Encerrado());
-    EXPECT_EQ(vista.itens, (QStringList{QStringLiteral("ZEV SISTEMAS"), QString()}));
-    EXPECT_EQ(vista.selecionada, 1);
-    EXPECT_EQ(j.FEmpresa, QString());
-    EXPECT_EQ(j.FRaizEmpresa, QStringLiteral("FTP:\\\\"));
-    EXPECT_EQ(LeArquivoEmpresa(), "\r\n\r\n   \r\n");
-}
-
 TEST_F(Inicio, CompanyFileWhoseCodeIsNotOneFolderNameCountsAsNoFile) {
     // The code is sent in the change of directory after the login: any of these
-    // would lead out of the company's folder.
-    for (const char* bytes :
-         {"ACME/..\r\n", "..\r\n", "\r\n  .  \r\nACME\r\n", "..\\OUTRA\r\n", "AC\tME\r\n"}) {
+    // would lead out of the company's folder, and a file without a code would
+    // offer an empty company whose password is the prefix alone.
+    for (const char* bytes : {"", "\r\n\r\n   \r\n", "\x1A", "ACME/..\r\n", "..\r\n", "/\r\n",
+                              "\r\n  .  \r\nACME\r\n", "..\\OUTRA\r\n", "AC\tME\r\n"}) {
         SCOPED_TRACE(bytes);
         Caixas::Limpa();
         GravaArquivoEmpresa(bytes);
         auto empresa = AgendaEmpresa(QStringLiteral("acme"));
-        auto login = AgendaLogin(0, 1, QStringLiteral("ABCACME"));
+        ListaEmpresas vista;
+        auto login = AgendaLoginVendo(vista, 0, 1, QStringLiteral("ABCACME"));
         auto& j = Cria();
         EXPECT_TRUE(empresa->executada) << "the dialog asks again";
         ASSERT_FALSE(j.Encerrado());
+        EXPECT_EQ(vista.itens,
+                  (QStringList{QStringLiteral("ZEV SISTEMAS"), QStringLiteral("ACME")}));
         EXPECT_EQ(j.FEmpresa, QStringLiteral("ACME"));
         EXPECT_EQ(j.FRaizEmpresa, QStringLiteral("FTP:\\\\ACME"));
         EXPECT_EQ(LeArquivoEmpresa(), std::string("ACME\r\n"));

@@ -219,6 +219,36 @@ TEST(PrincipalConexao, MissingCompanyFolderDeletesTheCompanyFileAndEndsTheRun) {
     EXPECT_FALSE(f.Conectado());
 }
 
+// However a code that is not exactly one folder name reached the window, the
+// connection sends no change of directory for it and lists nothing: an empty
+// name would leave a customer at the top of the server.
+TEST(PrincipalConexao, CodeThatIsNotOneFolderIsNeverSent) {
+    for (const char* codigo : {"", "   ", "..", "ACME/..", "/"}) {
+        SCOPED_TRACE(std::string("code \"") + codigo + "\"");
+        Caixas::Limpa();
+        OpcoesPrincipal o;
+        o.ativar = false;
+        FixturePrincipal f(o);
+        f->FEmpresa = QString::fromLatin1(codigo);
+        f->FRaizEmpresa = QStringLiteral("FTP:\\\\") + f->FEmpresa;
+        f.Ativa();
+        EXPECT_TRUE(f.EsperaAte([&] { return !f->isVisible(); }));
+        for (const std::string& linha : f.Servidor().Received()) {
+            EXPECT_NE(linha.rfind("CWD", 0), 0u) << linha;
+            EXPECT_NE(linha.rfind("LIST", 0), 0u) << linha;
+            EXPECT_NE(linha.rfind("MLSD", 0), 0u) << linha;
+        }
+        ASSERT_EQ(Caixas::Mostradas().size(), 1u);
+        EXPECT_EQ(Caixas::Mostradas()[0].texto, "Empresa não encontrada no servidor ftp.");
+        EXPECT_TRUE(f.Diretorios().isEmpty());
+        EXPECT_TRUE(f.ArquivosFtp().isEmpty());
+        EXPECT_FALSE(f.Conectado());
+        EXPECT_TRUE(f->Encerrado());
+        // The next start asks for the company again.
+        EXPECT_FALSE(fs::exists(f.ArquivoEmpresa()));
+    }
+}
+
 TEST(PrincipalConexao, ConnectionLostAtTheCompanyFolderKeepsTheCompanyFile) {
     OpcoesPrincipal o;
     o.servidor.dieOn = {"CWD"};
