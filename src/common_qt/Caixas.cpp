@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -17,6 +18,7 @@ struct EstadoTeste {
     bool ligado = false;
     std::deque<RespostaCaixa> respostas;
     std::deque<QString> entradas;
+    std::deque<std::optional<QString>> senhas;
     std::deque<std::optional<QString>> arquivos;
     std::vector<CaixaMostrada> mostradas;
 };
@@ -138,6 +140,31 @@ QString Caixas::Entrada(QWidget* dono, const QString& titulo, const QString& rot
     return caixa.textValue();
 }
 
+std::optional<QString> Caixas::Senha(QWidget* dono, const QString& titulo, const QString& rotulo) {
+    auto& t = Teste();
+    if (t.ligado) {
+        t.mostradas.push_back({CaixaMostrada::Tipo::Senha, titulo, rotulo, IconeCaixa::Nenhum,
+                               BotoesCaixa::Ok, false});
+        std::optional<QString> texto;
+        if (!t.senhas.empty()) {
+            texto.swap(t.senhas.front());
+            t.senhas.pop_front();
+        }
+        return texto;
+    }
+    QInputDialog caixa(DonoOuAtiva(dono));
+    caixa.setWindowTitle(titulo);
+    caixa.setLabelText(rotulo);
+    caixa.setInputMode(QInputDialog::TextInput);
+    caixa.setTextEchoMode(QLineEdit::Password);
+    caixa.setOkButtonText(QStringLiteral("OK"));
+    caixa.setCancelButtonText(QStringLiteral("Cancelar"));
+    caixa.setWindowModality(Qt::ApplicationModal);
+    if (caixa.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return caixa.textValue();
+}
+
 std::optional<QString> Caixas::SalvarArquivo(QWidget* dono, const QString& nomeInicial) {
     auto& t = Teste();
     if (t.ligado) {
@@ -175,6 +202,10 @@ void Caixas::ProximaEntrada(const QString& texto) {
     Teste().entradas.push_back(texto);
 }
 
+void Caixas::ProximaSenha(std::optional<QString> texto) {
+    Teste().senhas.push_back(std::move(texto));
+}
+
 void Caixas::ProximoArquivo(std::optional<QString> caminho) {
     Teste().arquivos.push_back(std::move(caminho));
 }
@@ -187,6 +218,7 @@ void Caixas::Limpa() {
     auto& t = Teste();
     t.respostas.clear();
     t.entradas.clear();
+    t.senhas.clear();
     t.arquivos.clear();
     t.mostradas.clear();
 }

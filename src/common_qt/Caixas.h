@@ -16,7 +16,7 @@ enum class BotoesCaixa { Ok, SimNao };
 enum class RespostaCaixa { Ok, Sim, Nao, Enter /* test only: what Enter on the real box gives */ };
 
 struct CaixaMostrada {
-    enum class Tipo { Mensagem, Entrada, SalvarArquivo } tipo = Tipo::Mensagem;
+    enum class Tipo { Mensagem, Entrada, Senha, SalvarArquivo } tipo = Tipo::Mensagem;
     QString titulo;
     QString texto; // message text, input prompt, or the save dialog's preset name
     IconeCaixa icone = IconeCaixa::Nenhum;
@@ -31,6 +31,10 @@ public:
                                   IconeCaixa icone, BotoesCaixa botoes, bool padraoNao = false);
     // One-line input box with OK and Cancel; Cancel gives an empty text.
     static QString Entrada(QWidget* dono, const QString& titulo, const QString& rotulo);
+    // One-line input box with OK and Cancel that never shows what is typed;
+    // nullopt when cancelled (OK on an empty field gives an empty text).
+    static std::optional<QString> Senha(QWidget* dono, const QString& titulo,
+                                        const QString& rotulo);
     // Save-file dialog preset with a file name; nullopt when cancelled.
     static std::optional<QString> SalvarArquivo(QWidget* dono, const QString& nomeInicial);
 
@@ -40,7 +44,8 @@ public:
     // others) and is recorded in Mostradas().
     static void ModoTeste(bool ligado);
     static void ProximaResposta(RespostaCaixa r);
-    static void ProximaEntrada(const QString& texto); // an empty text acts as Cancel
+    static void ProximaEntrada(const QString& texto);       // an empty text acts as Cancel
+    static void ProximaSenha(std::optional<QString> texto); // nullopt acts as Cancel
     static void ProximoArquivo(std::optional<QString> caminho);
     static const std::vector<CaixaMostrada>& Mostradas();
     static void Limpa(); // forgets queued answers and recorded boxes

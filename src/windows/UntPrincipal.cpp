@@ -10,6 +10,7 @@
 #include "ListaArquivos.h"
 #include "ListaDiretorios.h"
 #include "MensagensFtp.h"
+#include "RegrasAcesso.h"
 #include "RotuloClicavel.h"
 #include "SessaoFtp.h"
 #include "TextoQt.h"
@@ -400,11 +401,35 @@ void TFrmPrincipal::Botoes(bool conectado) {
 }
 
 void TFrmPrincipal::Label1DblClick() {
+    // Full rights reach every company's folder and the top of the server: at a
+    // customer's seat only the firm's staff, who know the internal password,
+    // may switch them on. Already on, there is nothing to ask for.
+    if (!FModoInterno) {
+        const std::optional<QString> senha =
+            Senha(QStringLiteral("SENHA INTERNA"), QStringLiteral("Informe a senha interna"));
+        if (!senha)
+            return;
+        if (!SenhaInternaConfere(*senha)) {
+            Erro(QString::fromUtf8(kMsgSenhaInvalida));
+            return;
+        }
+    }
     FModoInterno = true;
     if (BtnTamanho->isEnabled())
         for (QWidget* w :
              std::initializer_list<QWidget*>{BtnRenomear, BtnCriaDir, BtnApagaDir, BtnExcluir})
             w->setEnabled(true);
+}
+
+bool TFrmPrincipal::SenhaInternaConfere(const QString& digitada) const {
+    const Configuracao* config = ambiente_.config;
+    if (!config)
+        return false;
+    const SenhasLogin senhas{config->senhaInterna.toStdString(),
+                             config->prefixoSenha.toStdString()};
+    // Upper-cased as the login's password field shows what is typed, then
+    // checked as the login checks the firm's own entry.
+    return SenhaConfere(0, "ZEV SISTEMAS", MaiusculasSistema(digitada.toStdString()), senhas);
 }
 
 void TFrmPrincipal::BtnSairClick() {
@@ -472,6 +497,14 @@ QString TFrmPrincipal::Entrada(const QString& titulo, const QString& rotulo) {
     QPointer<TFrmPrincipal> eu(this);
     Segue(eu);
     const QString r = Caixas::Entrada(this, titulo, rotulo);
+    Segue(eu);
+    return r;
+}
+
+std::optional<QString> TFrmPrincipal::Senha(const QString& titulo, const QString& rotulo) {
+    QPointer<TFrmPrincipal> eu(this);
+    Segue(eu);
+    std::optional<QString> r = Caixas::Senha(this, titulo, rotulo);
     Segue(eu);
     return r;
 }

@@ -115,6 +115,8 @@ public:
     void DesligaAguarde();
     void Botoes(bool conectado);
     void Label1DblClick();
+    // The firm's internal password, typed in the full-rights switch's box.
+    bool SenhaInternaConfere(const QString& digitada) const;
     void BtnSairClick();
     void EscExecute();
 
@@ -179,6 +181,7 @@ public:
     void ErroFtp(const std::exception& erro); // the default error report, in Portuguese
     bool Pergunta(const QString& titulo, const QString& texto, bool padraoNao);
     QString Entrada(const QString& titulo, const QString& rotulo);
+    std::optional<QString> Senha(const QString& titulo, const QString& rotulo);
     std::optional<QString> SalvarArquivo(const QString& nomeInicial);
     void Informa(const QString& titulo, const QString& texto);
     void ProcessaMensagens();

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLibraryInfo>
 #include <QLineEdit>
@@ -134,6 +135,56 @@ TEST(Caixas, RealInputBoxCancelGivesEmptyText) {
     ASSERT_TRUE(agenda->executada);
     EXPECT_TRUE(QStringList({ok, cancelar}).contains(QStringLiteral("Cancelar")));
     EXPECT_TRUE(QStringList({ok, cancelar}).contains(QStringLiteral("OK")));
+}
+
+TEST(Caixas, RealPasswordBoxNeverShowsWhatIsTyped) {
+    CaixasReais reais;
+    for (const bool aceita : {true, false}) {
+        QLineEdit::EchoMode eco = QLineEdit::Normal;
+        QString titulo, rotulo;
+        auto agenda = QuandoAparecer<QInputDialog>([&](QInputDialog* d) {
+            titulo = d->windowTitle();
+            rotulo = d->labelText();
+            auto* campo = d->findChild<QLineEdit*>();
+            ASSERT_NE(campo, nullptr);
+            eco = campo->echoMode();
+            QTest::keyClicks(campo, QStringLiteral("Se\\gredo"));
+            if (aceita)
+                QTest::keyClick(campo, Qt::Key_Return);
+            else
+                d->reject();
+        });
+        const auto r =
+            Caixas::Senha(nullptr, QStringLiteral("SENHA"), QStringLiteral("Informe a senha"));
+        ASSERT_TRUE(agenda->executada);
+        EXPECT_EQ(eco, QLineEdit::Password);
+        EXPECT_EQ(titulo, QStringLiteral("SENHA"));
+        EXPECT_EQ(rotulo, QStringLiteral("Informe a senha"));
+        if (aceita)
+            EXPECT_EQ(r, std::optional<QString>(QStringLiteral("Se\\gredo")));
+        else
+            EXPECT_EQ(r, std::nullopt) << "Cancel";
+    }
+}
+
+TEST(Caixas, TestModeAnswersThePasswordBoxFromItsOwnQueue) {
+    Caixas::Limpa();
+    Caixas::ProximaEntrada(QStringLiteral("NOME"));
+    Caixas::ProximaSenha(QString());
+    Caixas::ProximaSenha(std::nullopt);
+    Caixas::ProximaSenha(QStringLiteral("S"));
+    EXPECT_EQ(Caixas::Senha(nullptr, QStringLiteral("T"), QStringLiteral("R")), QString());
+    EXPECT_EQ(Caixas::Senha(nullptr, QStringLiteral("T"), QStringLiteral("R")), std::nullopt);
+    EXPECT_EQ(Caixas::Senha(nullptr, QStringLiteral("T"), QStringLiteral("R")),
+              std::optional<QString>(QStringLiteral("S")));
+    // Nothing queued: Cancel.
+    EXPECT_EQ(Caixas::Senha(nullptr, QStringLiteral("T"), QStringLiteral("R")), std::nullopt);
+    EXPECT_EQ(Caixas::Entrada(nullptr, QStringLiteral("T"), QStringLiteral("R")),
+              QStringLiteral("NOME"));
+    ASSERT_EQ(Caixas::Mostradas().size(), 5u);
+    EXPECT_EQ(Caixas::Mostradas()[0].tipo, CaixaMostrada::Tipo::Senha);
+    EXPECT_EQ(Caixas::Mostradas()[0].titulo, QStringLiteral("T"));
+    EXPECT_EQ(Caixas::Mostradas()[0].texto, QStringLiteral("R"));
 }
 
 struct CasoTela {

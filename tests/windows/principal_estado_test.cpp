@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 namespace zev::test {
 namespace {
@@ -70,9 +71,10 @@ TEST(EstadoPrincipal, TheTenButtonsStartInTheDisconnectedLookAndComeBackToIt) {
     EXPECT_EQ(f.Rotulo(), "DESCONECTADO");
 }
 
-// A double-click on "DIRETÓRIO ATUAL" turns full rights on: the four buttons
-// at once when idle, nothing while the overlay is up (the next lift does it),
-// and ".." at the company root from the next refresh.
+// A double-click on "DIRETÓRIO ATUAL" turns full rights on once the firm's
+// internal password is typed: the four buttons at once when idle, nothing while
+// the overlay is up (the next lift does it), and ".." at the company root from
+// the next refresh.
 TEST(EstadoPrincipal, TheFullRightsSwitch) {
     FixturePrincipal f;
     ASSERT_TRUE(f.Conectado());
@@ -89,6 +91,7 @@ TEST(EstadoPrincipal, TheFullRightsSwitch) {
     EXPECT_FALSE(f.Diretorios().contains(".."));
 
     f->LigaAguarde(QString());
+    Caixas::ProximaSenha(QString::fromLatin1(FixturePrincipal::kSenhaInterna));
     QTest::mouseDClick(rotulo, Qt::LeftButton);
     EXPECT_TRUE(f->FModoInterno);
     EXPECT_EQ(habilitados(), 0);
@@ -99,6 +102,7 @@ TEST(EstadoPrincipal, TheFullRightsSwitch) {
     f->LigaAguarde(QString());
     f->DesligaAguarde();
     ASSERT_EQ(habilitados(), 0);
+    Caixas::ProximaSenha(QString::fromLatin1(FixturePrincipal::kSenhaInterna));
     QTest::mouseDClick(rotulo, Qt::LeftButton);
     EXPECT_EQ(habilitados(), 4);
 
@@ -107,7 +111,73 @@ TEST(EstadoPrincipal, TheFullRightsSwitch) {
     f->PegaArquivos();
     ASSERT_TRUE(f.EsperaOcioso());
     EXPECT_EQ(f.Diretorios().value(0), "..");
-    EXPECT_TRUE(Caixas::Mostradas().empty());
+    // The password box twice, and no other.
+    ASSERT_EQ(Caixas::Mostradas().size(), 2u);
+    for (const CaixaMostrada& c : Caixas::Mostradas())
+        EXPECT_EQ(c.tipo, CaixaMostrada::Tipo::Senha);
+
+    // Once on, a double-click asks for nothing.
+    QTest::mouseDClick(rotulo, Qt::LeftButton);
+    EXPECT_EQ(Caixas::Mostradas().size(), 2u);
+    EXPECT_TRUE(f->FModoInterno);
+}
+
+// At a customer's seat the switch asks for the firm's internal password, checked
+// as the login checks the firm's own entry. A wrong or empty password and
+// Cancel leave the customer confined: no button, no ".." at the company root.
+TEST(EstadoPrincipal, TheFullRightsSwitchAsksForTheInternalPassword) {
+    FixturePrincipal f;
+    ASSERT_TRUE(f.Conectado());
+    auto* rotulo = f->findChild<QLabel*>(QStringLiteral("Label1"));
+    ASSERT_NE(rotulo, nullptr);
+    auto habilitados = [&] {
+        int n = 0;
+        for (const char* nome : {"BtnRenomear", "BtnCriaDir", "BtnApagaDir", "BtnExcluir"})
+            n += f->findChild<BotaoComando*>(QString::fromLatin1(nome))->isEnabled();
+        return n;
+    };
+    struct Caso {
+        const char* nome;
+        std::optional<QString> resposta; // nullopt: Cancel
+        bool aceita;
+    };
+    const QString certa = QString::fromLatin1(FixturePrincipal::kSenhaInterna);
+    const Caso casos[] = {
+        {"cancel", std::nullopt, false},
+        {"wrong", QStringLiteral("ERRADA"), false},
+        {"empty", QString(), false},
+        {"the customer's own password", QStringLiteral("ABCACME"), false},
+        {"the right one with one letter more", certa + QStringLiteral("X"), false},
+        // Typed in lower case with spaces around: the login's field would show
+        // it upper-cased, and the login trims it.
+        {"right", QStringLiteral("  ") + certa.toLower() + QStringLiteral(" "), true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Caixas::Limpa();
+        Caixas::ProximaSenha(c.resposta);
+        QTest::mouseDClick(rotulo, Qt::LeftButton);
+        const auto mostradas = Caixas::Mostradas();
+        ASSERT_FALSE(mostradas.empty());
+        EXPECT_EQ(mostradas[0].tipo, CaixaMostrada::Tipo::Senha);
+        EXPECT_EQ(mostradas[0].titulo, QStringLiteral("SENHA INTERNA"));
+        EXPECT_EQ(mostradas[0].texto, QStringLiteral("Informe a senha interna"));
+        if (c.aceita || !c.resposta) {
+            EXPECT_EQ(mostradas.size(), 1u);
+        } else {
+            ASSERT_EQ(mostradas.size(), 2u);
+            EXPECT_EQ(mostradas[1].titulo, QStringLiteral("ZEV SISTEMAS"));
+            EXPECT_EQ(mostradas[1].texto, QStringLiteral("Senha inválida."));
+            EXPECT_EQ(mostradas[1].icone, IconeCaixa::Erro);
+        }
+        EXPECT_EQ(f->FModoInterno, c.aceita);
+        EXPECT_EQ(habilitados(), c.aceita ? 4 : 0);
+        f->PegaArquivos();
+        ASSERT_TRUE(f.EsperaOcioso());
+        EXPECT_EQ(f.Rotulo(), "FTP:\\\\ACME");
+        EXPECT_EQ(f.Diretorios().contains(".."), c.aceita);
+        EXPECT_EQ(habilitados(), c.aceita ? 4 : 0) << "after the refresh's overlay";
+    }
 }
 
 // The overlay's text while each command's first call waits on the server.
