@@ -1,11 +1,12 @@
 #include "Configuracao.h"
 
+#include "ArquivoIni.h"
+
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QSettings>
 #include <QStandardPaths>
-#include <QStringList>
 
 #include <optional>
 
@@ -23,16 +24,16 @@ std::string Mensagem(const QString& arquivo, const QString& chave) {
 
 class Leitor {
 public:
-    Leitor(QSettings& s, const QString& arquivo) : s_(s), arquivo_(arquivo) {}
+    Leitor(const ArquivoIni& ini, const QString& arquivo) : ini_(ini), arquivo_(arquivo) {}
 
-    // QSettings splits an unquoted value at its commas; a value is one text.
     std::optional<QString> Opcional(const QString& chave) const {
-        if (!s_.contains(chave))
+        const std::string caminho = chave.toStdString();
+        if (ini_.ValorInvalido(caminho))
+            throw ErroConfiguracao(arquivo_, chave);
+        const auto v = ini_.Valor(caminho);
+        if (!v)
             return std::nullopt;
-        const QVariant v = s_.value(chave);
-        if (v.typeId() == QMetaType::QStringList)
-            return v.toStringList().join(QLatin1Char(','));
-        return v.toString();
+        return QString::fromStdString(*v);
     }
 
     QString Texto(const QString& chave, bool podeVazio = false) const {
@@ -77,7 +78,7 @@ public:
     }
 
 private:
-    QSettings& s_;
+    const ArquivoIni& ini_;
     QString arquivo_;
 };
 
@@ -90,10 +91,16 @@ Configuracao Configuracao::Carrega(const QString& caminhoIni) {
     const QString arquivo = QDir::toNativeSeparators(QFileInfo(caminhoIni).absoluteFilePath());
     if (!QFileInfo(caminhoIni).isFile())
         throw ErroConfiguracao(arquivo, QString());
-    QSettings s(caminhoIni, QSettings::IniFormat);
-    if (s.status() != QSettings::NoError)
+    QFile entrada(caminhoIni);
+    if (!entrada.open(QIODevice::ReadOnly))
         throw ErroConfiguracao(arquivo, QString());
-    const Leitor l(s, arquivo);
+    const QByteArray bytes = entrada.readAll();
+    const ArquivoIni ini(
+        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    // A line that is no setting is named by its number, never by its text.
+    if (ini.LinhaInvalida() != 0)
+        throw ErroConfiguracao(arquivo, QStringLiteral("linha %1").arg(ini.LinhaInvalida()));
+    const Leitor l(ini, arquivo);
 
     Configuracao c;
     c.arquivo = arquivo;

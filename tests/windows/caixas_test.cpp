@@ -324,15 +324,20 @@ TEST_F(Config, ReadsEveryKeyAndAppliesTheDefaults) {
     EXPECT_EQ(c.perfis[2].tls, TlsMode::Required);
 }
 
-TEST_F(Config, QuotedEscapedAndAtSignValuesReadAsWritten) {
+// No character is an escape: what is typed, backslashes included, is the value.
+TEST_F(Config, QuotedBackslashAndAtSignValuesReadExactlyAsWritten) {
     std::string texto = kCompleta;
     texto.replace(texto.find("SenhaFtp="), std::strlen("SenhaFtp=\"s3gr,edo;#x\""),
-                  "SenhaFtp=\"a\\\\b; c\"");
+                  "SenhaFtp=\"a\\\\b; \"c\"");
     texto.replace(texto.find("PrefixoSenha=ABC"), std::strlen("PrefixoSenha=ABC"),
                   "PrefixoSenha=@@AB");
+    texto.replace(texto.find("Usuario=clientes"), std::strlen("Usuario=clientes"),
+                  "Usuario=DOMINIO\\ftp-acme\nSenhaFtp=pa\\ss");
     const Configuracao c = Configuracao::Carrega(Grava(texto));
-    EXPECT_EQ(c.senhaFtp, QStringLiteral("a\\b; c"));
-    EXPECT_EQ(c.prefixoSenha, QStringLiteral("@AB"));
+    EXPECT_EQ(c.senhaFtp, QStringLiteral("a\\\\b; \"c"));
+    EXPECT_EQ(c.prefixoSenha, QStringLiteral("@@AB"));
+    EXPECT_EQ(c.perfis[0].usuario, QStringLiteral("DOMINIO\\ftp-acme"));
+    EXPECT_EQ(c.SenhaFtpDoPerfil(0), QStringLiteral("pa\\ss"));
 }
 
 TEST_F(Config, EachProfileMayHaveItsOwnAccountInTheCompanyFolder) {
@@ -395,6 +400,9 @@ TEST_F(Config, MissingOrBadKeyIsNamedAndNoValueIsShown) {
         {"Porta=2121\n", "Porta=abc\n", "Perfil0/Porta"},
         {"Tls=required\n", "Tls=talvez\n", "Perfil2/Tls"},
         {"Usuario=web\n", "Usuario=web\nPastaEmpresa=/ACME\n", "Perfil1/PastaEmpresa"},
+        // A quote left open, and a line that is no setting (named by its number).
+        {"SenhaFtp=\"s3gr,edo;#x\"\n", "SenhaFtp=\"s3gr,edo;#x\n", "Geral/SenhaFtp"},
+        {"PrefixoSenha=ABC\n", "PrefixoSenha=ABC\nclientes s3gr\n", "linha 6"},
     };
     for (const Caso& c : casos) {
         std::string texto = kCompleta;
