@@ -102,12 +102,13 @@ void SpliceReceiver::Receive(Channel& data, LocalFile& file, std::vector<char>& 
             throw FtpError(FtpError::Kind::Connection,
                            std::string("connection broken: ") + std::strerror(errno));
         }
-        Drain(pipe, file, static_cast<std::size_t>(n), spliceFile, spare);
+        // Told before the piece reaches the file, so the caller may refuse it.
         if (onPiece)
             onPiece(static_cast<std::size_t>(n));
+        Drain(pipe, file, static_cast<std::size_t>(n), spliceFile, spare);
         // A disk slower than the network never lets the socket run dry, so the
         // wait above may never come: a cancel is looked at after every piece.
-        data.NoteProgress();
+        data.NoteMoved(static_cast<std::size_t>(n));
     }
 }
 

@@ -18,7 +18,8 @@ public:
         InvalidName,  // a name with CR, LF or NUL: nothing was sent
         LocalFile,    // the local file could not be read or written
         NotConnected, // no connection
-        Tls           // handshake or certificate failure
+        Tls,          // handshake or certificate failure
+        Oversized     // a download went on past the size it was given
     };
 
     FtpError(Kind kind, std::string message, int code = 0)
