@@ -1,6 +1,9 @@
 #include "NomesTransferencia.h"
 
 #include "RegrasAcesso.h"
+#include "RegrasListagem.h"
+
+#include <unordered_set>
 
 namespace zev {
 namespace {
@@ -37,6 +40,29 @@ std::string NomeTemporarioRemoto(std::string_view nomeFinal) {
         temporario = std::string(nomeFinal) + ".SUB";
     }
     return temporario;
+}
+
+std::optional<std::string> TemporarioRemotoLivre(std::string_view nomeFinal,
+                                                 const std::vector<std::string>& listados) {
+    constexpr int kTentativas = 1000;
+    const auto mostrado = [](std::string_view nome) { return NomeMostrado(nome, true); };
+    std::unordered_set<std::string> ocupados;
+    for (const std::string& l : listados) {
+        if (auto m = mostrado(l))
+            ocupados.insert(std::move(*m));
+    }
+    if (auto m = mostrado(nomeFinal))
+        ocupados.insert(std::move(*m));
+    const std::string primeiro = NomeTemporarioRemoto(nomeFinal);
+    // Every temporary name ends in ".SUB"; the number goes before it.
+    const std::string base = primeiro.substr(0, primeiro.size() - 3);
+    for (int i = 0; i < kTentativas; ++i) {
+        std::string candidato = i == 0 ? primeiro : base + std::to_string(i) + ".SUB";
+        const auto m = mostrado(candidato);
+        if (m && !ocupados.contains(*m))
+            return candidato;
+    }
+    return std::nullopt;
 }
 
 NomesDownload NomesLocaisDownload(std::string_view caminhoEscolhido, EstiloCaminho estilo) {

@@ -2,8 +2,10 @@
 // The names a transfer uses besides the file's own: the remote name an upload
 // is sent under before its final rename, and the local names of a download.
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zev {
 
@@ -13,6 +15,16 @@ namespace zev {
 // a name without a dot, or one that is already its own temporary name, gets
 // ".SUB" after it (LEIAME -> LEIAME.SUB, NOTAS.SUB -> NOTAS.SUB.SUB).
 std::string NomeTemporarioRemoto(std::string_view nomeFinal);
+
+// The temporary remote name an upload of `nomeFinal` may use in a folder whose
+// listing holds `listados` (every entry, as the server spells it): the name of
+// NomeTemporarioRemoto, or where an entry takes it, the first free variant with
+// a number before "SUB" (PEDIDO.SUB taken: PEDIDO.1.SUB, PEDIDO.2.SUB...). A
+// name counts as taken as the lists show names (case and outer spaces aside),
+// since a server on Windows would take either spelling for the same file. Never
+// the final name itself; nullopt when the first thousand are all taken.
+std::optional<std::string> TemporarioRemotoLivre(std::string_view nomeFinal,
+                                                 const std::vector<std::string>& listados);
 
 enum class EstiloCaminho {
     Windows, // case-insensitive names: the whole path is upper-cased

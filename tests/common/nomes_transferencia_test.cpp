@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,36 @@ TEST(NomeTemporarioRemoto, Tabela) {
     };
     for (const auto& c : casos) {
         EXPECT_EQ(NomeTemporarioRemoto(c.final), c.temporario) << c.final;
+    }
+}
+
+// An upload never writes into, nor removes, a remote file it did not make: a
+// taken temporary name gives way to the first free variant.
+TEST(TemporarioRemotoLivre, Tabela) {
+    struct Caso {
+        std::string final;
+        std::vector<std::string> listados;
+        std::optional<std::string> temporario;
+    };
+    std::vector<std::string> todos;
+    for (int i = 1; i < 1000; ++i)
+        todos.push_back("X." + std::to_string(i) + ".SUB");
+    todos.push_back("X.SUB");
+    const std::vector<Caso> casos = {
+        {"PEDIDO.TXT", {}, "PEDIDO.SUB"},
+        {"PEDIDO.TXT", {"PEDIDO.TXT", "OUTRO.SUB"}, "PEDIDO.SUB"},
+        {"PEDIDO.TXT", {"PEDIDO.SUB"}, "PEDIDO.1.SUB"},
+        // Either spelling is the same file to a server on Windows.
+        {"PEDIDO.TXT", {"pedido.sub", "Pedido.1.Sub"}, "PEDIDO.2.SUB"},
+        {"PEDIDO.TXT", {" PEDIDO.SUB "}, "PEDIDO.1.SUB"},
+        // The final name is never the temporary one, even when free.
+        {"PEDIDO.1.SUB", {"PEDIDO.SUB"}, "PEDIDO.2.SUB"},
+        {"LEIAME", {"LEIAME", "LEIAME.SUB"}, "LEIAME.1.SUB"},
+        {".CONFIG", {".SUB"}, ".1.SUB"},
+        {"X.TXT", todos, std::nullopt},
+    };
+    for (const auto& c : casos) {
+        EXPECT_EQ(TemporarioRemotoLivre(c.final, c.listados), c.temporario) << c.final;
     }
 }
 
