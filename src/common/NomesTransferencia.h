@@ -49,4 +49,28 @@ struct NomesDownload {
 NomesDownload NomesLocaisDownload(std::string_view caminhoEscolhido,
                                   EstiloCaminho estilo = kEstiloCaminhoSistema);
 
+// The most a single name (a file or a folder) may hold on the file systems the
+// program meets: 255 UTF-8 bytes on POSIX, 255 UTF-16 units on Windows.
+inline constexpr std::size_t kLimiteNomeLocal = 255;
+
+// The length of one name as the file system counts it.
+std::size_t TamanhoNomeLocal(std::string_view nome, EstiloCaminho estilo = kEstiloCaminhoSistema);
+
+// Whether the last name of `caminho` fits the limit: when it does not, the
+// file cannot exist on this disk under that name.
+bool NomeLocalCabe(std::string_view caminho, EstiloCaminho estilo = kEstiloCaminhoSistema);
+
+// `caminho` with `sufixo` after its last name, that name first shortened by
+// whole characters off its end as far as the limit asks.
+std::string ComSufixoNoLimite(std::string_view caminho, std::string_view sufixo,
+                              EstiloCaminho estilo = kEstiloCaminhoSistema);
+
+// The temporary file of try `tentativa` of a download into `caminhoFinal`:
+// FINAL.ZEV, then FINAL.1.ZEV, FINAL.2.ZEV..., each within the limit, so that a
+// final name near the limit still has one. A shortened name may be another
+// download's too: the window creates it exclusively and, while a file has the
+// name, goes on to the next try.
+std::string TemporarioLocal(std::string_view caminhoFinal, int tentativa,
+                            EstiloCaminho estilo = kEstiloCaminhoSistema);
+
 } // namespace zev

@@ -41,8 +41,9 @@ private:
 };
 
 [[noreturn]] void FileFailure(const LocalFile& file) {
+    const int error = errno;
     throw FtpError(FtpError::Kind::LocalFile,
-                   "cannot write " + file.Path() + ": " + std::strerror(errno));
+                   "cannot write " + file.Path() + ": " + std::strerror(error), error);
 }
 
 // Empties `count` bytes of the pipe into the file; falls back to read and write

@@ -1,6 +1,12 @@
 #include "NomesTransferencia.h"
 
+#include "TempDir.h"
+
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
 
 #include <optional>
 #include <string>
@@ -98,6 +104,72 @@ TEST(NomesLocaisDownload, CaminhoLongoNaoECortado) {
     EXPECT_EQ(n.final, "/tmp/" + std::string(300, 'A'));
     EXPECT_EQ(n.temporario, n.final + ".ZEV");
 }
+
+// A final name near the limit: its temporary name, FINAL.ZEV as such, could
+// not exist on the disk, and the download failed before it began.
+TEST(TemporarioLocal, CabeNoLimite) {
+    const std::string longo(253, 'A');
+    EXPECT_FALSE(NomeLocalCabe("/d/" + longo + ".ZEV", EstiloCaminho::Posix));
+    struct Caso {
+        std::string final;
+        int tentativa;
+        EstiloCaminho estilo;
+        std::string temporario;
+    };
+    std::string cedilhas;
+    for (int i = 0; i < 127; ++i)
+        cedilhas += "Ç"; // two bytes, one UTF-16 unit each
+    const std::vector<Caso> casos = {
+        {"/d/NOTA.PDF", 0, EstiloCaminho::Posix, "/d/NOTA.PDF.ZEV"},
+        {"/d/NOTA.PDF", 2, EstiloCaminho::Posix, "/d/NOTA.PDF.2.ZEV"},
+        {"/d/" + longo, 0, EstiloCaminho::Posix, "/d/" + std::string(251, 'A') + ".ZEV"},
+        {"/d/" + longo, 12, EstiloCaminho::Posix, "/d/" + std::string(248, 'A') + ".12.ZEV"},
+        // Whole characters only: 254 bytes of "Ç" lose two of them.
+        {"/d/" + cedilhas, 0, EstiloCaminho::Posix, "/d/" + cedilhas.substr(0, 250) + ".ZEV"},
+        // Windows counts UTF-16 units: the same name fits as it is.
+        {"C:\\D\\" + cedilhas, 0, EstiloCaminho::Windows, "C:\\D\\" + cedilhas + ".ZEV"},
+        {"C:\\D\\" + longo, 0, EstiloCaminho::Windows, "C:\\D\\" + std::string(251, 'A') + ".ZEV"},
+        // Only the last name is shortened, never a folder.
+        {"/" + longo + "/" + longo, 0, EstiloCaminho::Posix,
+         "/" + longo + "/" + std::string(251, 'A') + ".ZEV"},
+    };
+    for (const auto& c : casos) {
+        const std::string t = TemporarioLocal(c.final, c.tentativa, c.estilo);
+        EXPECT_EQ(t, c.temporario) << c.final.size() << " " << c.tentativa;
+        EXPECT_TRUE(NomeLocalCabe(t, c.estilo)) << t;
+    }
+}
+
+TEST(TemporarioLocal, TamanhoEmUnidadesUtf16) {
+    EXPECT_EQ(TamanhoNomeLocal("AÇÃO", EstiloCaminho::Posix), 6u);
+    EXPECT_EQ(TamanhoNomeLocal("AÇÃO", EstiloCaminho::Windows), 4u);
+    // A character outside the basic plane takes two units.
+    EXPECT_EQ(TamanhoNomeLocal("A\xF0\x9F\x98\x80", EstiloCaminho::Windows), 3u);
+    EXPECT_FALSE(NomeLocalCabe("/d/" + std::string(256, 'a'), EstiloCaminho::Posix));
+    EXPECT_TRUE(NomeLocalCabe("/d/" + std::string(255, 'a'), EstiloCaminho::Posix));
+}
+
+#ifndef _WIN32
+// On this machine's own disk: the plain temporary name is refused for its
+// length, the shortened one is made, exclusively.
+TEST(TemporarioLocal, NoDiscoDeVerdade) {
+    test::TempDir pasta("zev-nome-longo");
+    const std::string final = (pasta.path() / std::string(253, 'N')).string();
+    errno = 0;
+    EXPECT_EQ(std::fopen((final + ".ZEV").c_str(), "wx"), nullptr);
+    EXPECT_EQ(errno, ENAMETOOLONG);
+    const std::string temporario = TemporarioLocal(final, 0);
+    std::FILE* f = std::fopen(temporario.c_str(), "wx");
+    ASSERT_NE(f, nullptr) << temporario;
+    std::fclose(f);
+    EXPECT_TRUE(std::filesystem::exists(temporario));
+    // Taken now: the next try has a name of its own.
+    EXPECT_EQ(std::fopen(temporario.c_str(), "wx"), nullptr);
+    f = std::fopen(TemporarioLocal(final, 1).c_str(), "wx");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+}
+#endif
 
 } // namespace
 } // namespace zev

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -377,6 +378,34 @@ TEST_F(FakeServerClient, DownloadPastItsKnownSizeEndsAtOnce) {
     const fs::path exact = local.path() / "exato.bin";
     client.Get("exato.bin", exact.string(), kSize);
     EXPECT_EQ(static_cast<std::int64_t>(fs::file_size(exact)), kSize);
+}
+
+// A local file that cannot be made or written fails with the C library's error
+// number, so that the windows can tell the user a name too long from a full
+// disk; a name too long is found before RETR is sent.
+TEST_F(FakeServerClient, LocalFileFailuresCarryTheSystemsErrorNumber) {
+    FakeFtpServer server([](FakeSession& s, int) {
+        s.Login();
+        if (!OpenTransfer(s, "RETR"))
+            return;
+        s.SendData(std::string(1 << 20, 'f'));
+        s.CloseData();
+        s.Reply("226 done");
+        s.Command();
+    });
+    Connect(server);
+    const fs::path longo = local.path() / (std::string(253, 'L') + ".ZEV");
+    FtpError e = Failure([&] { client.Get("L", longo.string()); });
+    EXPECT_EQ(e.kind(), FtpError::Kind::LocalFile) << e.what();
+    EXPECT_EQ(e.code(), ENAMETOOLONG) << e.what();
+    const auto commands = server.Commands();
+    EXPECT_EQ(std::find(commands.begin(), commands.end(), "RETR L"), commands.end());
+
+    if (!fs::exists("/dev/full"))
+        return;
+    e = Failure([&] { client.Get("cheio.bin", "/dev/full"); });
+    EXPECT_EQ(e.kind(), FtpError::Kind::LocalFile) << e.what();
+    EXPECT_EQ(e.code(), ENOSPC) << e.what();
 }
 
 TEST_F(FakeServerClient, SilentServerHitsTheIdleLimitAndDisconnectStillReturns) {
