@@ -50,4 +50,9 @@ std::optional<std::string> NomeMostrado(std::string_view listado, bool mostraPai
     return nome;
 }
 
+bool MostradoComo(std::string_view listado, std::string_view mostrado) {
+    const std::optional<std::string> nome = NomeMostrado(listado, true);
+    return nome && *nome == mostrado;
+}
+
 } // namespace zev

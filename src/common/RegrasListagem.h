@@ -29,4 +29,9 @@ bool MostraPai(std::string_view dirAtual, std::string_view raizEmpresa, bool mod
 // for "..". The type of the entry is the caller's to judge.
 std::optional<std::string> NomeMostrado(std::string_view listado, bool mostraPai);
 
+// Whether a list shows the entry listed under `listado` as `mostrado`. Several
+// entries may show as one name on a server that tells case apart: the first in
+// listing order is the one a command on that name means.
+bool MostradoComo(std::string_view listado, std::string_view mostrado);
+
 } // namespace zev

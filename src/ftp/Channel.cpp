@@ -54,6 +54,9 @@ void Channel::TuneForControl() {
 void Channel::TuneForData() {
     asio::error_code ignored;
     socket_.set_option(asio::ip::tcp::no_delay(true), ignored);
+    floor_ = kProgressFloor;
+    sinceProgress_ = 0;
+    reactor_.NoteProgress();
 #ifdef TCP_NOTSENT_LOWAT
     // Uploads: the kernel holds at most this much written but not yet sent. Each
     // write then goes out at once on our own time, instead of megabytes waiting
@@ -87,10 +90,13 @@ std::size_t Channel::ReadSome(char* data, std::size_t size) {
     if (tls_) {
         // TLS waits only when the socket runs dry, which a disk slower than the
         // network never lets happen: a cancel is looked at on every call.
-        NoteProgress();
-        return tls_->ReadSome(data, size);
+        BeginWait();
+        reactor_.ThrowIfCancelled();
+        const std::size_t n = tls_->ReadSome(data, size);
+        Moved(n);
+        return n;
     }
-    reactor_.NoteProgress();
+    BeginWait();
     Outcome out;
     auto handler = [&out](const asio::error_code& ec, std::size_t n) {
         out.error = ec;
@@ -99,8 +105,10 @@ std::size_t Channel::ReadSome(char* data, std::size_t size) {
     };
     socket_.async_read_some(asio::buffer(data, size), handler);
     reactor_.Await(out.done, [this] { CloseSocket(); });
-    if (out.bytes > 0)
+    if (out.bytes > 0) {
+        Moved(out.bytes);
         return out.bytes;
+    }
     if (out.error == asio::error::eof)
         return 0;
     if (!out.error)
@@ -125,8 +133,10 @@ std::size_t Channel::ReadFull(char* data, std::size_t size,
 void Channel::WriteAll(const char* data, std::size_t size,
                        const std::function<void(std::size_t)>& onPiece) {
     if (tls_) {
-        NoteProgress();
+        BeginWait();
+        reactor_.ThrowIfCancelled();
         tls_->Write(data, size);
+        Moved(size);
         if (onPiece && size > 0)
             onPiece(size);
         return;
@@ -139,12 +149,13 @@ void Channel::WriteAll(const char* data, std::size_t size,
             out.bytes = n;
             out.done = true;
         };
-        reactor_.NoteProgress();
+        BeginWait();
         socket_.async_write_some(asio::buffer(data + sent, size - sent), handler);
         reactor_.Await(out.done, [this] { CloseSocket(); });
         if (out.error)
             throw FtpError(FtpError::Kind::Connection, "connection broken: " + out.error.message());
         sent += out.bytes;
+        Moved(out.bytes);
         if (onPiece && out.bytes > 0)
             onPiece(out.bytes);
     }
@@ -154,7 +165,8 @@ void Channel::FinishSending() {
     if (tls_) {
         // The peer may answer our close_notify by simply closing: our side is
         // finished either way, and the server's final reply decides the outcome.
-        NoteProgress();
+        BeginWait();
+        reactor_.ThrowIfCancelled();
         tls_->Shutdown();
     }
     asio::error_code ignored;
@@ -167,7 +179,7 @@ void Channel::WaitReadable() {
 
 void Channel::Wait(TlsLink::Need need) {
     Outcome out;
-    reactor_.NoteProgress();
+    BeginWait();
     const auto kind = need == TlsLink::Need::Readable ? asio::ip::tcp::socket::wait_read
                                                       : asio::ip::tcp::socket::wait_write;
     socket_.async_wait(kind, [&out](const asio::error_code& ec) {
@@ -185,9 +197,27 @@ int Channel::NativeHandle() {
     return static_cast<int>(socket_.native_handle());
 }
 
-void Channel::NoteProgress() {
-    reactor_.NoteProgress();
+void Channel::NoteMoved(std::size_t bytes) {
+    Moved(bytes);
     reactor_.ThrowIfCancelled();
+}
+
+void Channel::BeginWait() {
+    if (floor_ == 0)
+        reactor_.NoteProgress();
+}
+
+void Channel::Moved(std::size_t bytes) {
+    if (floor_ == 0) {
+        if (bytes > 0)
+            reactor_.NoteProgress();
+        return;
+    }
+    sinceProgress_ += bytes;
+    if (sinceProgress_ >= floor_) {
+        sinceProgress_ = 0;
+        reactor_.NoteProgress();
+    }
 }
 
 void Channel::Close() noexcept {

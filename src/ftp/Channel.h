@@ -26,6 +26,9 @@ public:
     void Connect(const asio::ip::tcp::resolver::results_type& endpoints);
     void Connect(const asio::ip::tcp::endpoint& endpoint);
     void TuneForControl();
+    // Also makes the idle limit count bytes: from now on only each kProgressFloor
+    // bytes moved count as progress, so a peer that trickles a byte now and then
+    // cannot hold a transfer open for ever.
     void TuneForData();
 
     // Client side handshake with certificate and host checks; `reuse` (may be
@@ -50,21 +53,30 @@ public:
     void WaitReadable();
     // The socket itself, in non-blocking mode; only without TLS.
     int NativeHandle();
-    // For moves of data that need no wait (splice, TLS while data flows): marks
+    // For moves of data made outside the channel (splice): counts `bytes` as
     // progress for the idle limit and throws Kind::Cancelled once a cancel is
     // requested, as every wait of the channel does.
-    void NoteProgress();
+    void NoteMoved(std::size_t bytes);
     void Close() noexcept;
     bool IsOpen() const { return socket_.is_open(); }
     asio::ip::address PeerAddress() const;
 
+    // Below this many bytes in an idle period a data connection counts as stalled.
+    static constexpr std::size_t kProgressFloor = 1024;
+
 private:
     void CloseSocket() noexcept;
     void Wait(TlsLink::Need need);
+    // Called as a wait or a TLS call begins: without a floor, the start of every
+    // wait restarts the idle period; with one, only bytes moved do.
+    void BeginWait();
+    void Moved(std::size_t bytes);
 
     Reactor& reactor_;
     asio::ip::tcp::socket socket_;
     std::unique_ptr<TlsLink> tls_;
+    std::size_t floor_ = 0;
+    std::size_t sinceProgress_ = 0;
 };
 
 } // namespace zev::ftp

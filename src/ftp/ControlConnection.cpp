@@ -13,6 +13,9 @@ void ControlConnection::Send(std::string_view line) {
 }
 
 Reply ControlConnection::ReadReply() {
+    // Bytes arriving one by one must not keep the wait alive: a reply as a whole
+    // has the idle limit, counted from the moment it is awaited.
+    Reactor::DeadlineScope limit(reactor_, reactor_.IdleLimit());
     char buffer[4096];
     for (;;) {
         if (auto reply = reader_.Next())

@@ -11,18 +11,20 @@ namespace zev::ftp {
 
 class ControlConnection {
 public:
-    explicit ControlConnection(Reactor& reactor) : channel_(reactor) {}
+    explicit ControlConnection(Reactor& reactor) : reactor_(reactor), channel_(reactor) {}
 
     Channel& Link() { return channel_; }
 
     // Sends one command line; the line must already be checked for CR, LF and NUL.
     void Send(std::string_view line);
-    // The next complete reply; throws Kind::Connection when the server closes.
+    // The next complete reply; throws Kind::Connection when the server closes, and
+    // Kind::Timeout when the whole reply has not come within the idle limit.
     Reply ReadReply();
     Reply Command(std::string_view line);
     void Close() noexcept { channel_.Close(); }
 
 private:
+    Reactor& reactor_;
     Channel channel_;
     ReplyReader reader_;
 };

@@ -450,7 +450,10 @@ void FtpClient::Impl::FinishUpload(Channel& data) {
 // it keeps the control stream in step. A server that stays silent loses the session.
 void FtpClient::Impl::Recover(Channel& data, const FtpError& failure) {
     data.Close();
-    if (!SessionSurvives(failure.kind()) && failure.kind() != Kind::Connection)
+    // A download cut off by us for its size leaves the server to report the
+    // broken transfer, which keeps the session in step as well.
+    if (!SessionSurvives(failure.kind()) && failure.kind() != Kind::Connection &&
+        failure.kind() != Kind::Oversized)
         return; // Run() drops the session
     std::optional<Reply> final;
     try {
@@ -629,7 +632,8 @@ void FtpClient::Put(const std::string& localPath, const std::string& remoteName,
     });
 }
 
-void FtpClient::Get(const std::string& remoteName, const std::string& localPath) {
+void FtpClient::Get(const std::string& remoteName, const std::string& localPath,
+                    std::int64_t knownSize) {
     Impl& d = *impl_;
     d.confirmedBytes = -1;
     d.Run([&] {
@@ -638,7 +642,13 @@ void FtpClient::Get(const std::string& remoteName, const std::string& localPath)
         d.block.resize(kBlockSize);
         auto data = d.StartTransfer(command);
         WorkMeter meter(OnWork, WorkMode::Read);
-        auto count = [&](std::size_t k) { meter.Add(k); };
+        // Every piece is counted here before it is written to the file.
+        auto count = [&](std::size_t k) {
+            meter.Add(k);
+            if (knownSize >= 0 && meter.Count() > knownSize)
+                throw FtpError(Kind::Oversized, "more than the " + std::to_string(knownSize) +
+                                                    " bytes announced for " + remoteName);
+        };
         try {
             if (SpliceReceiver::Usable(*data, file)) {
                 SpliceReceiver::Receive(*data, file, d.block, count);

@@ -27,7 +27,9 @@ std::FILE* OpenUtf8(const std::string& path, const char* mode) {
 }
 
 [[noreturn]] void Fail(const std::string& what, const std::string& path) {
-    throw FtpError(FtpError::Kind::LocalFile, what + " " + path + ": " + std::strerror(errno));
+    const int error = errno;
+    throw FtpError(FtpError::Kind::LocalFile, what + " " + path + ": " + std::strerror(error),
+                   error);
 }
 
 } // namespace

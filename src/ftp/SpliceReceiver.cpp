@@ -41,8 +41,9 @@ private:
 };
 
 [[noreturn]] void FileFailure(const LocalFile& file) {
+    const int error = errno;
     throw FtpError(FtpError::Kind::LocalFile,
-                   "cannot write " + file.Path() + ": " + std::strerror(errno));
+                   "cannot write " + file.Path() + ": " + std::strerror(error), error);
 }
 
 // Empties `count` bytes of the pipe into the file; falls back to read and write
@@ -102,12 +103,13 @@ void SpliceReceiver::Receive(Channel& data, LocalFile& file, std::vector<char>& 
             throw FtpError(FtpError::Kind::Connection,
                            std::string("connection broken: ") + std::strerror(errno));
         }
-        Drain(pipe, file, static_cast<std::size_t>(n), spliceFile, spare);
+        // Told before the piece reaches the file, so the caller may refuse it.
         if (onPiece)
             onPiece(static_cast<std::size_t>(n));
+        Drain(pipe, file, static_cast<std::size_t>(n), spliceFile, spare);
         // A disk slower than the network never lets the socket run dry, so the
         // wait above may never come: a cancel is looked at after every piece.
-        data.NoteProgress();
+        data.NoteMoved(static_cast<std::size_t>(n));
     }
 }
 

@@ -18,8 +18,9 @@ public:
     static bool Usable(Channel& data, const LocalFile& file);
 
     // Moves the whole stream into the file; `spare` is used only when the file
-    // system refuses splice writes. Throws like Channel::ReadSome and LocalFile::Write,
-    // and Kind::Cancelled after any piece once a cancel is requested.
+    // system refuses splice writes. `onPiece` hears of each piece before it is
+    // written, and may throw to keep it out of the file. Throws like Channel::ReadSome and
+    // LocalFile::Write, and Kind::Cancelled after any piece once a cancel is requested.
     static void Receive(Channel& data, LocalFile& file, std::vector<char>& spare,
                         const std::function<void(std::size_t)>& onPiece);
 };

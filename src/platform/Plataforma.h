@@ -16,6 +16,14 @@ struct CarimboArquivo {
     std::int64_t tamanho = 0;
 };
 
+// What another program holding a file open may keep us from doing with it.
+enum class UsoPretendido {
+    Leitura,     // read it (an upload sends it)
+    Substituicao // rename, write or delete it (a download replaces it)
+};
+
+enum class ResultadoRenomeacao { Feita, DestinoExiste, EmUso, Falhou };
+
 class Plataforma {
 public:
     virtual ~Plataforma() = default;
@@ -34,6 +42,17 @@ public:
 
     // Last-write time (local) and size of a file; nullopt when there is none.
     virtual std::optional<CarimboArquivo> Carimbo(const std::string& caminho) const = 0;
+
+    // Whether another program holds the file open in a way that forbids `uso`
+    // (the share modes of Windows); false when there is no such file. POSIX
+    // locks no file against either: always false there.
+    virtual bool EmUsoPorOutroPrograma(const std::string& caminho, UsoPretendido uso) const = 0;
+
+    // Renames a file, never over an existing one. A file another program holds
+    // for a moment (a virus scanner reads a file just written) is tried again
+    // for about 2 s before EmUso is given.
+    virtual ResultadoRenomeacao RenomeiaSemSubstituir(const std::string& de,
+                                                      const std::string& para) const = 0;
 };
 
 // The root of the drive a Windows path lies on, with a final backslash:

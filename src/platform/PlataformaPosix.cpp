@@ -3,13 +3,20 @@
 
 #include "Plataforma.h"
 
+#include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#ifdef __linux__
+#include <fcntl.h>
+#include <sys/syscall.h>
+#endif
 
 namespace zev {
 namespace {
@@ -124,6 +131,33 @@ public:
         c.segundo = local.tm_sec;
         c.tamanho = S_ISDIR(st.st_mode) ? 0 : static_cast<std::int64_t>(st.st_size);
         return c;
+    }
+
+    bool EmUsoPorOutroPrograma(const std::string&, UsoPretendido) const override { return false; }
+
+    ResultadoRenomeacao RenomeiaSemSubstituir(const std::string& de,
+                                              const std::string& para) const override {
+#if defined(__linux__) && defined(SYS_renameat2)
+        // The kernel refuses an existing target in the same step as the rename.
+        constexpr unsigned kSemSubstituir = 1; // RENAME_NOREPLACE
+        if (::syscall(SYS_renameat2, AT_FDCWD, de.c_str(), AT_FDCWD, para.c_str(),
+                      kSemSubstituir) == 0) {
+            return ResultadoRenomeacao::Feita;
+        }
+        if (errno == EEXIST) {
+            return ResultadoRenomeacao::DestinoExiste;
+        }
+        if (errno != EINVAL && errno != ENOSYS) {
+            return ResultadoRenomeacao::Falhou;
+        }
+        // A file system that cannot promise it: looked at first, as elsewhere.
+#endif
+        struct stat st {};
+        if (::lstat(para.c_str(), &st) == 0) {
+            return ResultadoRenomeacao::DestinoExiste;
+        }
+        return std::rename(de.c_str(), para.c_str()) == 0 ? ResultadoRenomeacao::Feita
+                                                          : ResultadoRenomeacao::Falhou;
     }
 
 private:

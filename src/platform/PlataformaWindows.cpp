@@ -11,7 +11,9 @@
 
 #include <shlobj.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace zev {
@@ -80,6 +82,14 @@ public:
 private:
     HANDLE h_;
 };
+
+bool ErroDeUso(DWORD erro) {
+    return erro == ERROR_SHARING_VIOLATION || erro == ERROR_LOCK_VIOLATION;
+}
+
+// How long a file held by another program is waited for before a rename gives up.
+constexpr auto kPacienciaUso = std::chrono::seconds(2);
+constexpr auto kIntervaloUso = std::chrono::milliseconds(100);
 
 class PlataformaWindows : public Plataforma {
 public:
@@ -153,6 +163,52 @@ public:
         c.tamanho = static_cast<std::int64_t>(
             (static_cast<std::uint64_t>(dados.nFileSizeHigh) << 32) | dados.nFileSizeLow);
         return c;
+    }
+
+    bool EmUsoPorOutroPrograma(const std::string& caminho, UsoPretendido uso) const override {
+        const std::wstring largo = LargoDeUtf8(caminho);
+        if (largo.empty()) {
+            return false;
+        }
+        // Asking for the access we mean to use while sharing everything: only the
+        // share mode of a handle another program holds can refuse it.
+        const DWORD acesso =
+            uso == UsoPretendido::Leitura ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE | DELETE;
+        HANDLE h = CreateFileW(largo.c_str(), acesso,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE) {
+            return ErroDeUso(GetLastError());
+        }
+        CloseHandle(h);
+        return false;
+    }
+
+    ResultadoRenomeacao RenomeiaSemSubstituir(const std::string& de,
+                                              const std::string& para) const override {
+        const std::wstring origem = LargoDeUtf8(de);
+        const std::wstring destino = LargoDeUtf8(para);
+        if (origem.empty() || destino.empty()) {
+            return ResultadoRenomeacao::Falhou;
+        }
+        const auto limite = std::chrono::steady_clock::now() + kPacienciaUso;
+        for (;;) {
+            // Without MOVEFILE_REPLACE_EXISTING an existing target is refused.
+            if (MoveFileExW(origem.c_str(), destino.c_str(), 0)) {
+                return ResultadoRenomeacao::Feita;
+            }
+            const DWORD erro = GetLastError();
+            if (erro == ERROR_ALREADY_EXISTS || erro == ERROR_FILE_EXISTS) {
+                return ResultadoRenomeacao::DestinoExiste;
+            }
+            if (!ErroDeUso(erro)) {
+                return ResultadoRenomeacao::Falhou;
+            }
+            if (std::chrono::steady_clock::now() >= limite) {
+                return ResultadoRenomeacao::EmUso;
+            }
+            std::this_thread::sleep_for(kIntervaloUso);
+        }
     }
 };
 

@@ -27,6 +27,8 @@ QString Frase(ftp::FtpError::Kind tipo) {
         return QStringLiteral("Não há conexão com o servidor.");
     case Kind::Tls:
         return QStringLiteral("Não foi possível estabelecer a conexão segura com o servidor.");
+    case Kind::Oversized:
+        return QStringLiteral("O servidor enviou mais dados do que o tamanho do arquivo.");
     }
     return QStringLiteral("Erro na comunicação com o servidor.");
 }

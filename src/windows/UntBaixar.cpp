@@ -191,7 +191,8 @@ bool TFrmBaixar::Recebe() {
     const std::string remoto = NomeReal.toStdString();
     const std::string local = FArquivoTemp.toStdString();
     try {
-        Ftp([&](ftp::FtpClient& c) { c.Get(remoto, local); });
+        const std::int64_t limite = FTamanhoConhecido ? FTamanho : -1;
+        Ftp([&](ftp::FtpClient& c) { c.Get(remoto, local, limite); });
     } catch (const std::exception&) {
         return false;
     }

@@ -4,6 +4,7 @@
 #include "UntPrincipal.h"
 
 #include "BotaoComando.h"
+#include "EntradaListada.h"
 #include "FtpClient.h"
 #include "Funcoes.h"
 #include "RegrasListagem.h"
@@ -11,6 +12,8 @@
 #include "Unitfunc.h"
 
 #include <QListWidget>
+
+#include <optional>
 
 namespace zev {
 
@@ -63,7 +66,9 @@ void TFrmPrincipal::BtnExcluirClick() {
 
     LigaAguarde(QStringLiteral("AGUARDE ... EXCLUINDO !"));
     const std::string alvo = nome.toStdString();
-    ExecutaSemErro(*this, [&alvo](ftp::FtpClient& c) { c.Delete(alvo); });
+    ExecutaSemErro(*this, [&alvo](ftp::FtpClient& c) {
+        c.Delete(NomeNoServidor(c.DirectoryListing(), alvo, ftp::ItemType::File));
+    });
     DesligaAguarde();
     AtualizaComRecuperacao();
 }
@@ -100,9 +105,19 @@ void TFrmPrincipal::BtnRenomearClick() {
         return;
 
     LigaAguarde(QStringLiteral("AGUARDE ... RENOMEANDO !"));
-    const std::string velho = nomeVelho.toStdString();
     const std::string novo = nomeNovo.toStdString();
+    const ftp::ItemType tipo = diretorio ? ftp::ItemType::Directory : ftp::ItemType::File;
+    std::optional<ftp::ItemType> ocupante;
     ExecutaSemErro(*this, [&](ftp::FtpClient& c) {
+        const std::string velho =
+            NomeNoServidor(c.DirectoryListing(), nomeVelho.toStdString(), tipo);
+        // Many servers replace whatever has the new name without a word: a name
+        // the lists already show (the entry itself aside, which may be changing
+        // only its case) is refused before anything is sent.
+        if (const ftp::ListEntry* outro = Ocupante(c.DirectoryListing(), novo, velho)) {
+            ocupante = outro->Type;
+            return;
+        }
         if (!diretorio) {
             c.Rename(velho, novo);
             return;
@@ -119,6 +134,13 @@ void TFrmPrincipal::BtnRenomearClick() {
         }
     });
     DesligaAguarde();
+    if (ocupante) {
+        Erro((*ocupante == ftp::ItemType::Directory
+                  ? QStringLiteral("Já existe um diretório com o nome \"%1\".")
+                  : QStringLiteral("Já existe um arquivo com o nome \"%1\"."))
+                 .arg(nomeNovo));
+        return;
+    }
     AtualizaComRecuperacao();
 }
 
@@ -159,7 +181,9 @@ void TFrmPrincipal::BtnApagaDirClick() {
 
     LigaAguarde(QStringLiteral("AGUARDE ... EXCLUINDO !"));
     const std::string alvo = nome.toStdString();
-    ExecutaSemErro(*this, [&alvo](ftp::FtpClient& c) { c.RemoveDir(alvo); });
+    ExecutaSemErro(*this, [&alvo](ftp::FtpClient& c) {
+        c.RemoveDir(NomeNoServidor(c.DirectoryListing(), alvo, ftp::ItemType::Directory));
+    });
     DesligaAguarde();
     AtualizaComRecuperacao();
 }

@@ -5,6 +5,7 @@
 #include "BotaoComando.h"
 #include "ChegadaListagem.h"
 #include "EmpresaArquivo.h"
+#include "EntradaListada.h"
 #include "FtpClient.h"
 #include "Funcoes.h"
 #include "MensagensFtp.h"
@@ -199,7 +200,10 @@ void TFrmPrincipal::FtpDiretorioDblClick() {
             if (nome == "..")
                 Ftp([](ftp::FtpClient& c) { c.ChangeDirUp(); });
             else
-                Ftp([nome](ftp::FtpClient& c) { c.ChangeDir(nome); });
+                Ftp([nome](ftp::FtpClient& c) {
+                    c.ChangeDir(
+                        NomeNoServidor(c.DirectoryListing(), nome, ftp::ItemType::Directory));
+                });
         } catch (const std::exception& erro) {
             if (!sessao->Conectada())
                 TrataFalha(erro);

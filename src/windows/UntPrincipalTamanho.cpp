@@ -4,6 +4,7 @@
 #include "UntPrincipal.h"
 
 #include "BotaoComando.h"
+#include "EntradaListada.h"
 #include "FtpClient.h"
 #include "Funcoes.h"
 #include "ListaArquivos.h"
@@ -65,14 +66,11 @@ void TFrmPrincipal::BtnTamanhoClick() {
         };
         try {
             Ftp([&](ftp::FtpClient& c) {
-                for (const auto& entrada : c.DirectoryListing()) {
-                    if (entrada.Type == ftp::ItemType::File &&
-                        MaiusculoAparado(Texto(entrada.FileName)) == nome) {
-                        carimbo = CarimboRemoto(entrada.ModifiedDate);
-                        break;
-                    }
-                }
-                tamanho = c.Size(nomeFtp);
+                const ftp::ListEntry* entrada =
+                    EntradaListada(c.DirectoryListing(), nomeFtp, ftp::ItemType::File);
+                if (entrada)
+                    carimbo = CarimboRemoto(entrada->ModifiedDate);
+                tamanho = c.Size(entrada ? entrada->FileName : nomeFtp);
             });
         } catch (const std::exception& e) {
             mostraCarimbo();

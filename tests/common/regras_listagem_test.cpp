@@ -37,5 +37,24 @@ TEST(NomeMostrado, Tabela) {
     }
 }
 
+// What the remote commands use to find the server's spelling of a listed name.
+TEST(MostradoComo, Tabela) {
+    struct Caso {
+        std::string listado;
+        std::string mostrado;
+        bool esperado;
+    };
+    const std::vector<Caso> casos = {
+        {"docs", "DOCS", true},   {"Relatorio.pdf", "RELATORIO.PDF", true},
+        {" docs ", "DOCS", true}, {"docs", "docs", false}, // a list never shows lower case
+        {"docs2", "DOCS", false}, {"ação", "AçãO", true},
+        {"ação", "AÇÃO", false}, // only a to z change case
+        {".", ".", false},        {"..", "..", true},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(MostradoComo(c.listado, c.mostrado), c.esperado)
+            << c.listado << " " << c.mostrado;
+}
+
 } // namespace
 } // namespace zev

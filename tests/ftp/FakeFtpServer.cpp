@@ -210,6 +210,27 @@ void FakeSession::Stall() {
     }
 }
 
+bool FakeSession::DripReply(std::string_view bytes, std::chrono::milliseconds gap) {
+    return Drip(control_, bytes, gap);
+}
+
+bool FakeSession::DripData(std::string_view bytes, std::chrono::milliseconds gap) {
+    return Drip(data_, bytes, gap);
+}
+
+bool FakeSession::Drip(int fd, std::string_view bytes, std::chrono::milliseconds gap) {
+    for (char byte : bytes) {
+        if (fd < 0 || stop_ || ::send(fd, &byte, 1, MSG_NOSIGNAL) != 1)
+            return false;
+        // The pause doubles as the watch for the client hanging up.
+        pollfd p{fd, POLLRDHUP, 0};
+        if (::poll(&p, 1, static_cast<int>(gap.count())) > 0 &&
+            (p.revents & (POLLRDHUP | POLLHUP | POLLERR)))
+            return false;
+    }
+    return true;
+}
+
 FakeFtpServer::FakeFtpServer(Script script, int sessions)
     : script_(std::move(script)), listener_(Listen127()), port_(PortOf(listener_)) {
     thread_ = std::thread([this, sessions] { Serve(sessions); });

@@ -5,6 +5,7 @@
 // own; every wait is bounded, and the destructor ends a stalled script.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -43,9 +44,14 @@ public:
     void ResetData();                                       // abortive close (RST)
     void Drop();                                            // closes the control connection
     void Stall(); // silent until the client hangs up or the server is destroyed
+    // Sends `bytes` one at a time, `gap` apart, on the control or the data
+    // connection: true once all went, false when the client hung up first.
+    bool DripReply(std::string_view bytes, std::chrono::milliseconds gap);
+    bool DripData(std::string_view bytes, std::chrono::milliseconds gap);
 
 private:
     bool WaitReadable(int fd);
+    bool Drip(int fd, std::string_view bytes, std::chrono::milliseconds gap);
 
     int control_;
     int dataListener_ = -1;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -289,6 +290,122 @@ TEST_F(FakeServerClient, StallMidUploadHitsTheIdleLimit) {
     EXPECT_EQ(Failure([&] { client.Put(source.string(), "GRANDE.SUB", true); }).kind(),
               FtpError::Kind::Timeout);
     EXPECT_FALSE(client.Connected());
+}
+
+// A reply must be whole within the idle limit: bytes trickling in, each well
+// within the limit, do not keep the call waiting.
+TEST_F(FakeServerClient, ReplyDrippedByteByByteEndsAtTheIdleLimit) {
+    std::promise<bool> dripped;
+    FakeFtpServer server([&dripped](FakeSession& s, int) {
+        s.Login();
+        s.Until("PWD");
+        s.Raw("257-\"/ACME\" is the current directory\r\n");
+        dripped.set_value(s.DripReply(" and this line goes on for a while\r\n257 end\r\n",
+                                      std::chrono::milliseconds(100)));
+    });
+    client.Settings().idleTimeoutSeconds = 1;
+    Connect(server);
+    EXPECT_EQ(Failure([&] { client.RetrieveCurrentDir(); }).kind(), FtpError::Kind::Timeout);
+    EXPECT_FALSE(client.Connected());
+    EXPECT_FALSE(dripped.get_future().get()) << "the call waited for the whole drip";
+}
+
+// A data connection that moves less than the floor within the idle limit is
+// stalled, however steadily its few bytes come.
+TEST_F(FakeServerClient, DataDrippedBelowTheFloorEndsAtTheIdleLimit) {
+    for (std::string verb : {"RETR", "LIST"}) {
+        SCOPED_TRACE(verb);
+        std::promise<bool> dripped;
+        FakeFtpServer server([&](FakeSession& s, int) {
+            s.Login();
+            if (!OpenTransfer(s, verb)) {
+                dripped.set_value(false);
+                return;
+            }
+            dripped.set_value(s.DripData(std::string(200, 'd'), std::chrono::milliseconds(50)));
+            s.CloseData();
+            s.Reply("226 done");
+            s.Command();
+        });
+        client.Settings().idleTimeoutSeconds = 1;
+        Connect(server);
+        const fs::path target = local.path() / "gotejado.bin";
+        FtpError e = Failure([&] {
+            if (verb == "RETR")
+                client.Get("gotejado.bin", target.string());
+            else
+                client.List();
+        });
+        EXPECT_EQ(e.kind(), FtpError::Kind::Timeout) << e.what();
+        EXPECT_FALSE(dripped.get_future().get()) << "the transfer waited for the whole drip";
+    }
+}
+
+// A download that goes on past the size it was given ends at once, with nothing
+// past that size in the file, and the session stays usable; exactly the size is
+// a success.
+TEST_F(FakeServerClient, DownloadPastItsKnownSizeEndsAtOnce) {
+    constexpr std::int64_t kSize = 10000;
+    std::promise<bool> hungUp;
+    FakeFtpServer server([&hungUp](FakeSession& s, int) {
+        s.Login();
+        if (!OpenTransfer(s, "RETR")) {
+            hungUp.set_value(false);
+            return;
+        }
+        hungUp.set_value(s.StreamData(std::string(64 << 10, 'm')));
+        s.CloseData();
+        s.Reply("426 transfer aborted");
+        s.Until("PWD");
+        s.Reply("257 \"/\"");
+        if (!OpenTransfer(s, "RETR"))
+            return;
+        s.SendData(std::string(kSize, 'e'));
+        s.CloseData();
+        s.Reply("226 done");
+        s.Command();
+    });
+    client.Settings().idleTimeoutSeconds = 0; // only the size can end the first one
+    Connect(server);
+    const fs::path target = local.path() / "sem-fim.bin";
+    FtpError e = Failure([&] { client.Get("sem-fim.bin", target.string(), kSize); });
+    EXPECT_EQ(e.kind(), FtpError::Kind::Oversized) << e.what();
+    EXPECT_TRUE(hungUp.get_future().get()) << "the download went on past its size";
+    EXPECT_LE(static_cast<std::int64_t>(fs::file_size(target)), kSize);
+    ASSERT_TRUE(client.Connected());
+    EXPECT_EQ(client.RetrieveCurrentDir(), "/");
+
+    const fs::path exact = local.path() / "exato.bin";
+    client.Get("exato.bin", exact.string(), kSize);
+    EXPECT_EQ(static_cast<std::int64_t>(fs::file_size(exact)), kSize);
+}
+
+// A local file that cannot be made or written fails with the C library's error
+// number, so that the windows can tell the user a name too long from a full
+// disk; a name too long is found before RETR is sent.
+TEST_F(FakeServerClient, LocalFileFailuresCarryTheSystemsErrorNumber) {
+    FakeFtpServer server([](FakeSession& s, int) {
+        s.Login();
+        if (!OpenTransfer(s, "RETR"))
+            return;
+        s.SendData(std::string(1 << 20, 'f'));
+        s.CloseData();
+        s.Reply("226 done");
+        s.Command();
+    });
+    Connect(server);
+    const fs::path longo = local.path() / (std::string(253, 'L') + ".ZEV");
+    FtpError e = Failure([&] { client.Get("L", longo.string()); });
+    EXPECT_EQ(e.kind(), FtpError::Kind::LocalFile) << e.what();
+    EXPECT_EQ(e.code(), ENAMETOOLONG) << e.what();
+    const auto commands = server.Commands();
+    EXPECT_EQ(std::find(commands.begin(), commands.end(), "RETR L"), commands.end());
+
+    if (!fs::exists("/dev/full"))
+        return;
+    e = Failure([&] { client.Get("cheio.bin", "/dev/full"); });
+    EXPECT_EQ(e.kind(), FtpError::Kind::LocalFile) << e.what();
+    EXPECT_EQ(e.code(), ENOSPC) << e.what();
 }
 
 TEST_F(FakeServerClient, SilentServerHitsTheIdleLimitAndDisconnectStillReturns) {

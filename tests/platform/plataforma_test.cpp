@@ -2,6 +2,7 @@
 
 #include "FakePlataforma.h"
 #include "Funcoes.h"
+#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -218,7 +219,62 @@ TEST_F(PlataformaPosix, CarimboDeArquivoMaiorQue2GiB) {
     EXPECT_EQ(QtdeBytes(static_cast<double>(c->tamanho)), "2861.02 MBytes");
 }
 
+// A rename never replaces the file that has the new name; a file open in
+// another process is no obstacle on POSIX, to reading or to replacing.
+TEST_F(PlataformaPosix, RenomeiaSemSubstituirEArquivoAbertoNaoEstaEmUso) {
+    const auto plataforma = CriaPlataformaDoSistema();
+    const fs::path novo = temp.Raiz() / "NOVO.ZEV";
+    const fs::path doUsuario = temp.Raiz() / "PLANILHA.XLS";
+    std::ofstream(novo) << "novo";
+    std::ofstream(doUsuario) << "do usuario";
+
+    EXPECT_EQ(plataforma->RenomeiaSemSubstituir(novo.string(), doUsuario.string()),
+              ResultadoRenomeacao::DestinoExiste);
+    EXPECT_EQ(test::ReadAll(doUsuario), "do usuario");
+    EXPECT_EQ(test::ReadAll(novo), "novo");
+    EXPECT_EQ(plataforma->RenomeiaSemSubstituir((temp.Raiz() / "nada").string(),
+                                                (temp.Raiz() / "outro").string()),
+              ResultadoRenomeacao::Falhou);
+
+    const int aberto = ::open(doUsuario.c_str(), O_RDWR);
+    ASSERT_GE(aberto, 0);
+    for (UsoPretendido uso : {UsoPretendido::Leitura, UsoPretendido::Substituicao})
+        EXPECT_FALSE(plataforma->EmUsoPorOutroPrograma(doUsuario.string(), uso));
+    ::close(aberto);
+
+    fs::remove(doUsuario);
+    EXPECT_EQ(plataforma->RenomeiaSemSubstituir(novo.string(), doUsuario.string()),
+              ResultadoRenomeacao::Feita);
+    EXPECT_EQ(test::ReadAll(doUsuario), "novo");
+    EXPECT_FALSE(fs::exists(novo));
+}
+
 #endif
+
+// The fake holds a file as an office suite does (reading allowed) or as a
+// program that shares nothing.
+TEST(FakePlataforma, ArquivoEmUsoPorOutroPrograma) {
+    test::FakePlataforma p;
+    const std::string planilha = (p.Raiz() / "PLANILHA.XLS").string();
+    const std::string trancado = (p.Raiz() / "TRANCADO.DAT").string();
+    const std::string destino = (p.Raiz() / "DESTINO.DAT").string();
+    std::ofstream(planilha) << "p";
+    std::ofstream(trancado) << "t";
+    p.MarcaEmUso(planilha, true);
+    p.MarcaEmUso(trancado, false);
+    EXPECT_FALSE(p.EmUsoPorOutroPrograma(planilha, UsoPretendido::Leitura));
+    EXPECT_TRUE(p.EmUsoPorOutroPrograma(planilha, UsoPretendido::Substituicao));
+    EXPECT_TRUE(p.EmUsoPorOutroPrograma(trancado, UsoPretendido::Leitura));
+    EXPECT_TRUE(p.EmUsoPorOutroPrograma(trancado, UsoPretendido::Substituicao));
+    EXPECT_EQ(p.RenomeiaSemSubstituir(trancado, destino), ResultadoRenomeacao::EmUso);
+    EXPECT_TRUE(fs::exists(trancado));
+    p.Libera(trancado);
+    EXPECT_FALSE(p.EmUsoPorOutroPrograma(trancado, UsoPretendido::Leitura));
+    EXPECT_EQ(p.RenomeiaSemSubstituir(trancado, destino), ResultadoRenomeacao::Feita);
+    EXPECT_EQ(p.RenomeiaSemSubstituir(planilha, destino), ResultadoRenomeacao::EmUso);
+    p.Libera(planilha);
+    EXPECT_EQ(p.RenomeiaSemSubstituir(planilha, destino), ResultadoRenomeacao::DestinoExiste);
+}
 
 } // namespace
 } // namespace zev

@@ -83,4 +83,30 @@ std::optional<CarimboArquivo> FakePlataforma::Carimbo(const std::string& caminho
     return c;
 }
 
+void FakePlataforma::MarcaEmUso(const std::string& caminho, bool permiteLeitura) {
+    emUso_[caminho] = permiteLeitura;
+}
+
+void FakePlataforma::Libera(const std::string& caminho) {
+    emUso_.erase(caminho);
+}
+
+bool FakePlataforma::EmUsoPorOutroPrograma(const std::string& caminho, UsoPretendido uso) const {
+    const auto it = emUso_.find(caminho);
+    if (it == emUso_.end())
+        return false;
+    return uso == UsoPretendido::Substituicao || !it->second;
+}
+
+ResultadoRenomeacao FakePlataforma::RenomeiaSemSubstituir(const std::string& de,
+                                                          const std::string& para) const {
+    if (emUso_.contains(de))
+        return ResultadoRenomeacao::EmUso;
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::symlink_status(para, ec)))
+        return ResultadoRenomeacao::DestinoExiste;
+    std::filesystem::rename(de, para, ec);
+    return ec ? ResultadoRenomeacao::Falhou : ResultadoRenomeacao::Feita;
+}
+
 } // namespace zev::test

@@ -6,6 +6,7 @@
 #include "Plataforma.h"
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -34,10 +35,21 @@ public:
     std::string PastaDesktop() const override { return desktop_; }
     std::optional<CarimboArquivo> Carimbo(const std::string& caminho) const override;
 
+    // Another program holds `caminho` open: sharing reading (a file open in an
+    // office suite) or nothing at all. Until Libera, EmUsoPorOutroPrograma says
+    // so and RenomeiaSemSubstituir of it gives EmUso.
+    void MarcaEmUso(const std::string& caminho, bool permiteLeitura);
+    void Libera(const std::string& caminho);
+    bool EmUsoPorOutroPrograma(const std::string& caminho, UsoPretendido uso) const override;
+    // The real rename, on the files inside the temporary folder.
+    ResultadoRenomeacao RenomeiaSemSubstituir(const std::string& de,
+                                              const std::string& para) const override;
+
 private:
     std::filesystem::path raiz_;
     std::optional<std::string> nome_ = std::string("ESTACAO01");
     std::string desktop_;
+    std::map<std::string, bool> emUso_; // path -> reading allowed
 };
 
 } // namespace zev::test

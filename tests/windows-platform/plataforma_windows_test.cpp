@@ -317,5 +317,123 @@ TEST(CarimboWindows, SemArquivoOuComCuringaNaoHaCarimbo) {
     EXPECT_TRUE(plataforma->Carimbo(Utf8(pasta.caminho())).has_value());
 }
 
+// Another program holding a file open: this test program itself, started again
+// for the helper test below alone, with the file, its share mode and how long
+// to hold it in the environment. It holds the file until the file named like it
+// with ".solta" appears, or the time runs out.
+TEST(AjudanteSegura, SeguraOArquivo) {
+    const auto arquivo = Ambiente("ZEV_SEGURA_ARQUIVO");
+    if (!arquivo) {
+        GTEST_SKIP() << "only as the helper process of the tests of files in use";
+    }
+    const DWORD partilha = std::stoul(Ambiente("ZEV_SEGURA_PARTILHA").value_or("0"));
+    const int limiteMs = std::stoi(Ambiente("ZEV_SEGURA_MS").value_or("20000"));
+    HANDLE h = CreateFileW(Caminho(*arquivo).wstring().c_str(), GENERIC_READ | GENERIC_WRITE,
+                           partilha, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE) << GetLastError();
+    GravaBytes(Caminho(*arquivo + ".aberto"), "1");
+    for (int ms = 0; ms < limiteMs && !fs::exists(Caminho(*arquivo + ".solta")); ms += 50) {
+        Sleep(50);
+    }
+    CloseHandle(h);
+}
+
+class OutroPrograma {
+public:
+    OutroPrograma(const fs::path& arquivo, DWORD partilha, int limiteMs) : arquivo_(arquivo) {
+        SetEnvironmentVariableW(L"ZEV_SEGURA_ARQUIVO", arquivo.wstring().c_str());
+        SetEnvironmentVariableW(L"ZEV_SEGURA_PARTILHA", std::to_wstring(partilha).c_str());
+        SetEnvironmentVariableW(L"ZEV_SEGURA_MS", std::to_wstring(limiteMs).c_str());
+        wchar_t exe[MAX_PATH] = {};
+        GetModuleFileNameW(nullptr, exe, MAX_PATH);
+        std::wstring linha = L"\"" + std::wstring(exe) + L"\" --gtest_filter=AjudanteSegura.*";
+        STARTUPINFOW si{};
+        si.cb = sizeof si;
+        iniciado_ = CreateProcessW(exe, linha.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                   &si, &processo_) != 0;
+        for (const wchar_t* nome :
+             {L"ZEV_SEGURA_ARQUIVO", L"ZEV_SEGURA_PARTILHA", L"ZEV_SEGURA_MS"}) {
+            SetEnvironmentVariableW(nome, nullptr);
+        }
+        const fs::path aberto = arquivo_.wstring() + L".aberto";
+        for (int ms = 0; iniciado_ && ms < 20000 && !fs::exists(aberto); ms += 20) {
+            Sleep(20);
+        }
+        pronto_ = fs::exists(aberto);
+    }
+    ~OutroPrograma() {
+        Solta();
+        if (iniciado_) {
+            WaitForSingleObject(processo_.hProcess, 30000);
+            CloseHandle(processo_.hThread);
+            CloseHandle(processo_.hProcess);
+        }
+    }
+    OutroPrograma(const OutroPrograma&) = delete;
+    OutroPrograma& operator=(const OutroPrograma&) = delete;
+
+    bool Pronto() const { return pronto_; }
+    void Solta() { GravaBytes(arquivo_.wstring() + L".solta", "1"); }
+
+private:
+    fs::path arquivo_;
+    PROCESS_INFORMATION processo_{};
+    bool iniciado_ = false;
+    bool pronto_ = false;
+};
+
+// A spreadsheet open in an office suite (reading shared, nothing else): it can
+// be read and sent, but not renamed or replaced, and a rename leaves it as it
+// was. A program that shares nothing keeps even reading from it.
+TEST(ArquivoEmUsoWindows, OutroProgramaSeguraOArquivo) {
+    PastaTemporaria pasta;
+    const fs::path planilha = pasta.caminho() / "PLANILHA.XLS";
+    GravaBytes(planilha, "dados do usuario");
+    const auto plataforma = CriaPlataformaDoSistema();
+    EXPECT_FALSE(plataforma->EmUsoPorOutroPrograma(Utf8(planilha), UsoPretendido::Substituicao));
+    {
+        OutroPrograma escritorio(planilha, FILE_SHARE_READ, 20000);
+        ASSERT_TRUE(escritorio.Pronto());
+        EXPECT_FALSE(plataforma->EmUsoPorOutroPrograma(Utf8(planilha), UsoPretendido::Leitura));
+        EXPECT_TRUE(plataforma->EmUsoPorOutroPrograma(Utf8(planilha), UsoPretendido::Substituicao));
+        EXPECT_EQ(LeBytes(planilha), "dados do usuario");
+        EXPECT_EQ(plataforma->RenomeiaSemSubstituir(Utf8(planilha),
+                                                    Utf8(pasta.caminho() / "PLANILHA.XLS.Old")),
+                  ResultadoRenomeacao::EmUso);
+        EXPECT_EQ(LeBytes(planilha), "dados do usuario");
+        EXPECT_FALSE(fs::exists(pasta.caminho() / "PLANILHA.XLS.Old"));
+    }
+    fs::remove(pasta.caminho() / "PLANILHA.XLS.aberto");
+    fs::remove(pasta.caminho() / "PLANILHA.XLS.solta");
+    {
+        OutroPrograma trancado(planilha, 0, 20000);
+        ASSERT_TRUE(trancado.Pronto());
+        EXPECT_TRUE(plataforma->EmUsoPorOutroPrograma(Utf8(planilha), UsoPretendido::Leitura));
+    }
+    EXPECT_FALSE(plataforma->EmUsoPorOutroPrograma(Utf8(planilha), UsoPretendido::Leitura));
+    EXPECT_FALSE(plataforma->EmUsoPorOutroPrograma(Utf8(pasta.caminho() / "nada.xls"),
+                                                   UsoPretendido::Substituicao));
+}
+
+// A scanner that looks at the program's own file just written holds it for a
+// moment: the rename waits it out instead of failing.
+TEST(ArquivoEmUsoWindows, RenomeacaoEsperaUmaTravaCurta) {
+    PastaTemporaria pasta;
+    const fs::path temporario = pasta.caminho() / "NOTA.PDF.ZEV";
+    const fs::path final = pasta.caminho() / "NOTA.PDF";
+    GravaBytes(temporario, "recebido");
+    const auto plataforma = CriaPlataformaDoSistema();
+    OutroPrograma antivirus(temporario, 0, 500);
+    ASSERT_TRUE(antivirus.Pronto());
+    EXPECT_EQ(plataforma->RenomeiaSemSubstituir(Utf8(temporario), Utf8(final)),
+              ResultadoRenomeacao::Feita);
+    EXPECT_EQ(LeBytes(final), "recebido");
+    // And never over an existing file.
+    GravaBytes(temporario, "outro");
+    EXPECT_EQ(plataforma->RenomeiaSemSubstituir(Utf8(temporario), Utf8(final)),
+              ResultadoRenomeacao::DestinoExiste);
+    EXPECT_EQ(LeBytes(final), "recebido");
+}
+
 } // namespace
 } // namespace zev

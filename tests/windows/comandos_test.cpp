@@ -6,6 +6,7 @@
 #include "BotaoComando.h"
 #include "Caixas.h"
 #include "FixturePrincipal.h"
+#include "FtpClient.h"
 #include "ListaArquivos.h"
 
 #include <QLabel>
@@ -121,19 +122,16 @@ TEST_F(Comandos, DeleteAFile) {
     Clica("BtnExcluir");
     EsperaErro(kSelecioneArquivo);
 
-    // This server matches names by case: the upper-case name misses a
-    // lower-case file, silently, and the refresh shows it still there.
+    // This server matches names by case: the file is deleted under the
+    // server's own spelling, not the upper-cased name the list shows.
     Caixas::Limpa();
     Seleciona(J().FtpArquivos, "MINUSCULO.TXT");
     Caixas::ProximaResposta(RespostaCaixa::Sim);
     Clica("BtnExcluir");
     EXPECT_EQ(Caixas::Mostradas().size(), 1u);
-    EXPECT_TRUE(fs::exists(Raiz() / "minusculo.txt"));
-    EXPECT_TRUE(F().ArquivosFtp().contains("MINUSCULO.TXT"));
+    EXPECT_FALSE(fs::exists(Raiz() / "minusculo.txt"));
+    EXPECT_FALSE(F().ArquivosFtp().contains("MINUSCULO.TXT"));
     EXPECT_TRUE(F().Conectado());
-
-    fs::remove(Raiz() / "minusculo.txt");
-    Atualiza();
 }
 
 TEST_F(Comandos, DeleteAnsweredNoOrEnterKeepsTheFile) {
@@ -229,6 +227,121 @@ TEST_F(Comandos, RenameAFileAndADirectory) {
 
     fs::remove(Raiz() / "NOVO NOME.TXT");
     fs::remove_all(Raiz() / "ARQUIVO MORTO");
+    Atualiza();
+}
+
+// A new name the lists already show, in either list and whatever its case on
+// the server, is refused before anything is sent: many servers would replace
+// the entry without a word.
+TEST_F(Comandos, RenameOntoATakenNameIsRefused) {
+    CriaArquivo("LEIAME.TXT");
+    CriaArquivo("importante.txt");
+    CriaPasta("PASTA");
+    CriaPasta("ARQUIVO");
+    std::ofstream(Raiz() / "PASTA" / "DENTRO.TXT") << "x";
+    Atualiza();
+
+    struct Caso {
+        QListWidget* lista;
+        QString nome;
+        QString resposta;
+        QString erro;
+    };
+    const auto dir = [](const char* n) {
+        return QStringLiteral("Já existe um diretório com o nome \"%1\".").arg(n);
+    };
+    const auto arq = [](const char* n) {
+        return QStringLiteral("Já existe um arquivo com o nome \"%1\".").arg(n);
+    };
+    for (const Caso& c :
+         {Caso{J().FtpArquivos, "LEIAME.TXT", "Importante.TXT ", arq("IMPORTANTE.TXT")},
+          Caso{J().FtpArquivos, "LEIAME.TXT", "pasta", dir("PASTA")},
+          Caso{J().FtpDiretorio, "ARQUIVO", "leiame.txt", arq("LEIAME.TXT")},
+          Caso{J().FtpDiretorio, "ARQUIVO", "PASTA", dir("PASTA")}}) {
+        SCOPED_TRACE(c.resposta.toStdString());
+        Caixas::Limpa();
+        Seleciona(c.lista, c.nome);
+        const auto antes = Recebidos();
+        Caixas::ProximaEntrada(c.resposta);
+        Clica("BtnRenomear");
+        ASSERT_EQ(Caixas::Mostradas().size(), 2u);
+        EXPECT_EQ(Caixas::Mostradas()[1].texto, c.erro);
+        EXPECT_EQ(Caixas::Mostradas()[1].icone, IconeCaixa::Erro);
+        const std::string recebidos = RecebidosDesde(antes);
+        EXPECT_EQ(recebidos.find("RNFR"), std::string::npos) << recebidos;
+        EXPECT_EQ(recebidos.find("RNTO"), std::string::npos) << recebidos;
+        EXPECT_FALSE(J().PnlAguarde->isVisible());
+    }
+    std::ifstream leiame(Raiz() / "LEIAME.TXT");
+    std::ifstream importante(Raiz() / "importante.txt");
+    EXPECT_TRUE(leiame.good());
+    EXPECT_TRUE(importante.good());
+    EXPECT_TRUE(fs::exists(Raiz() / "PASTA" / "DENTRO.TXT"));
+    EXPECT_TRUE(fs::exists(Raiz() / "ARQUIVO"));
+
+    // The entry itself is no obstacle: a lower-case file takes the upper-case
+    // name the list already shows for it.
+    Caixas::Limpa();
+    Seleciona(J().FtpArquivos, "IMPORTANTE.TXT");
+    Caixas::ProximaEntrada("importante.txt");
+    Clica("BtnRenomear");
+    EXPECT_EQ(Caixas::Mostradas().size(), 1u);
+    EXPECT_TRUE(fs::exists(Raiz() / "IMPORTANTE.TXT"));
+    EXPECT_FALSE(fs::exists(Raiz() / "importante.txt"));
+
+    fs::remove(Raiz() / "LEIAME.TXT");
+    fs::remove(Raiz() / "IMPORTANTE.TXT");
+    fs::remove_all(Raiz() / "PASTA");
+    fs::remove(Raiz() / "ARQUIVO");
+    Atualiza();
+}
+
+// Names the server spells in lower case: every command on a listed entry sends
+// the server's own spelling, while the lists keep showing them upper-cased.
+TEST_F(Comandos, LowerCaseEntriesAreOpenedRenamedAndRemoved) {
+    CriaPasta("docs");
+    std::ofstream(Raiz() / "docs" / "relatorio.pdf") << "pdf";
+    std::ofstream(Raiz() / "docs" / "velho.txt") << "velho";
+    CriaPasta("docs/sub pasta");
+    CriaPasta("docs/arquivo");
+    Atualiza();
+
+    // Into the folder.
+    Seleciona(J().FtpDiretorio, "DOCS");
+    J().FtpDiretorioDblClick();
+    ASSERT_TRUE(F().EsperaOcioso());
+    EXPECT_TRUE(Caixas::Mostradas().empty());
+    ASSERT_EQ(F().Rotulo(), "FTP:\\\\DOCS");
+    EXPECT_TRUE(F().ArquivosFtp().contains("RELATORIO.PDF"));
+
+    // A file and a folder renamed: the new names are upper-cased as typed.
+    Seleciona(J().FtpArquivos, "VELHO.TXT");
+    Caixas::ProximaEntrada("novo.txt");
+    Clica("BtnRenomear");
+    EXPECT_TRUE(fs::exists(Raiz() / "docs" / "NOVO.TXT"));
+    EXPECT_FALSE(fs::exists(Raiz() / "docs" / "velho.txt"));
+    Caixas::Limpa();
+    Seleciona(J().FtpDiretorio, "ARQUIVO");
+    Caixas::ProximaEntrada("morto");
+    Clica("BtnRenomear");
+    EXPECT_TRUE(fs::exists(Raiz() / "docs" / "MORTO"));
+    EXPECT_FALSE(fs::exists(Raiz() / "docs" / "arquivo"));
+
+    // A file deleted and a folder removed.
+    Caixas::Limpa();
+    Seleciona(J().FtpArquivos, "RELATORIO.PDF");
+    Caixas::ProximaResposta(RespostaCaixa::Sim);
+    Clica("BtnExcluir");
+    EXPECT_FALSE(fs::exists(Raiz() / "docs" / "relatorio.pdf"));
+    Caixas::Limpa();
+    Seleciona(J().FtpDiretorio, "SUB PASTA");
+    Caixas::ProximaResposta(RespostaCaixa::Sim);
+    Clica("BtnApagaDir");
+    EXPECT_FALSE(fs::exists(Raiz() / "docs" / "sub pasta"));
+    EXPECT_TRUE(F().Conectado());
+
+    J().Ftp([](ftp::FtpClient& c) { c.ChangeDirUp(); });
+    fs::remove_all(Raiz() / "docs");
     Atualiza();
 }
 

@@ -224,12 +224,12 @@ TEST_F(Tamanho, ARemoteFileShowsItsOwnEntryBesideDirectoriesAndDots) {
          1048571,
          {2024, 2, 29, 0, 0, 0},
          {"", "QUASE MEGA.BIN", "29/02/2024", "00:00:00", "1.00 MBytes"}},
-        // This server matches names by case: the date is found by the
-        // upper-cased name, but SIZE of that name is refused.
+        // This server matches names by case: SIZE asks for the server's own
+        // spelling, not the name the list shows.
         {"minusculo.txt",
          1023,
          {2010, 10, 10, 10, 10, 10},
-         {"", "MINUSCULO.TXT", "10/10/2010", "10:10:10", "-1 Bytes"}},
+         {"", "MINUSCULO.TXT", "10/10/2010", "10:10:10", "1023 Bytes"}},
     };
     for (const Caso& c : casos) {
         Escreve(pasta / c.arquivo, c.bytes);
@@ -254,8 +254,7 @@ TEST_F(Tamanho, ARemoteFileShowsItsOwnEntryBesideDirectoriesAndDots) {
         p.dir = QStringLiteral("FTP:\\\\ACME");
         EsperaPainel(p, 0);
         EXPECT_EQ(Sizes(), antes + 1);
-        EXPECT_NE(F().Servidor().Log().find("SIZE " + c.painel.nome.toStdString()),
-                  std::string::npos);
+        EXPECT_NE(F().Servidor().Log().find(std::string("SIZE ") + c.arquivo), std::string::npos);
         Ok(J().FtpArquivos);
     }
 

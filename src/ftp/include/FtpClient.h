@@ -70,8 +70,11 @@ public:
     // Sends a local file with APPE (append) or STOR. Throws on any failure,
     // including a connection closed before the server confirmed the transfer.
     void Put(const std::string& localPath, const std::string& remoteName, bool append);
-    // RETR into a local file made anew, from the first byte.
-    void Get(const std::string& remoteName, const std::string& localPath);
+    // RETR into a local file made anew, from the first byte. With a `knownSize`
+    // of 0 or more, a byte past it ends the download at once with Kind::Oversized,
+    // before it is written: a server that never stops cannot fill the disk.
+    void Get(const std::string& remoteName, const std::string& localPath,
+             std::int64_t knownSize = -1);
     // Bytes the latest Put or Get moved, once the server's final reply confirmed
     // the transfer; -1 while a transfer runs or when the latest one failed.
     std::int64_t ConfirmedBytes() const;

@@ -18,15 +18,19 @@ public:
         InvalidName,  // a name with CR, LF or NUL: nothing was sent
         LocalFile,    // the local file could not be read or written
         NotConnected, // no connection
-        Tls           // handshake or certificate failure
+        Tls,          // handshake or certificate failure
+        Oversized     // a download went on past the size it was given
     };
 
     FtpError(Kind kind, std::string message, int code = 0)
         : std::runtime_error(std::move(message)), kind_(kind), code_(code) {}
 
     Kind kind() const noexcept { return kind_; }
-    int code() const noexcept { return code_; } // 0 unless Kind::Reply
-    bool permanent() const noexcept { return code_ >= 500 && code_ <= 599; }
+    // The server's reply code for Kind::Reply; the C library's error number
+    // (errno) for Kind::LocalFile, which tells a full disk or a name too long
+    // from other failures; 0 otherwise.
+    int code() const noexcept { return code_; }
+    bool permanent() const noexcept { return kind_ == Kind::Reply && code_ >= 500 && code_ <= 599; }
 
 private:
     Kind kind_;
