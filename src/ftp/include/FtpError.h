@@ -25,7 +25,9 @@ public:
         : std::runtime_error(std::move(message)), kind_(kind), code_(code) {}
 
     Kind kind() const noexcept { return kind_; }
-    int code() const noexcept { return code_; } // 0 unless Kind::Reply
+    // The server's reply code when the server answered: Kind::Reply, and
+    // Kind::Tls when AUTH TLS was refused; 0 for failures of our own side.
+    int code() const noexcept { return code_; }
     bool permanent() const noexcept { return code_ >= 500 && code_ <= 599; }
 
 private:
