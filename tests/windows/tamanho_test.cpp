@@ -225,11 +225,12 @@ TEST_F(Tamanho, ARemoteFileShowsItsOwnEntryBesideDirectoriesAndDots) {
          {2024, 2, 29, 0, 0, 0},
          {"", "QUASE MEGA.BIN", "29/02/2024", "00:00:00", "1.00 MBytes"}},
         // This server matches names by case: the date is found by the
-        // upper-cased name, but SIZE of that name is refused.
+        // upper-cased name, but SIZE of that name is refused; the size is the
+        // one the listing gave.
         {"minusculo.txt",
          1023,
          {2010, 10, 10, 10, 10, 10},
-         {"", "MINUSCULO.TXT", "10/10/2010", "10:10:10", "-1 Bytes"}},
+         {"", "MINUSCULO.TXT", "10/10/2010", "10:10:10", "1023 Bytes"}},
     };
     for (const Caso& c : casos) {
         Escreve(pasta / c.arquivo, c.bytes);
@@ -276,7 +277,7 @@ TEST_F(Tamanho, ARemoteFileShowsItsOwnEntryBesideDirectoriesAndDots) {
     Atualiza();
 }
 
-TEST_F(Tamanho, ASizeRefusedByTheServerShowsMinusOneBytes) {
+TEST_F(Tamanho, ASizeRefusedByTheServerShowsTheListedSizeOrNone) {
     Escreve(F().PastaEmpresa() / "RECUSA.TXT", 500);
     HoraUtc(F().PastaEmpresa() / "RECUSA.TXT", {2023, 7, 8, 16, 5, 9});
     Atualiza();
@@ -284,8 +285,19 @@ TEST_F(Tamanho, ASizeRefusedByTheServerShowsMinusOneBytes) {
     ClicaItem(J().FtpArquivos, "RECUSA.TXT");
     ClicaTamanho();
     F().Servidor().Allow("SIZE");
-    EsperaPainel({"FTP:\\\\ACME", "RECUSA.TXT", "08/07/2023", "16:05:09", "-1 Bytes"}, 0);
+    EsperaPainel({"FTP:\\\\ACME", "RECUSA.TXT", "08/07/2023", "16:05:09", "500 Bytes"}, 0);
     EXPECT_TRUE(F().Conectado());
+    Ok(J().FtpArquivos);
+
+    // Known neither from SIZE nor from the listing: no figure at all.
+    F().Servidor().SizeFact(false);
+    Atualiza();
+    F().Servidor().Deny("SIZE");
+    ClicaItem(J().FtpArquivos, "RECUSA.TXT");
+    ClicaTamanho();
+    F().Servidor().Allow("SIZE");
+    F().Servidor().SizeFact(true);
+    EsperaPainel({"FTP:\\\\ACME", "RECUSA.TXT", "08/07/2023", "16:05:09", ""}, 0);
     Ok(J().FtpArquivos);
     fs::remove(F().PastaEmpresa() / "RECUSA.TXT");
     Atualiza();
