@@ -44,16 +44,6 @@ bool IguaisTempoConstante(std::string_view a, std::string_view b) {
 
 } // namespace
 
-std::string MaiusculasAscii(std::string_view texto) {
-    std::string out(texto);
-    for (char& c : out) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return out;
-}
-
 std::string MaiusculasSistema(std::string_view texto) {
     std::string out;
     out.reserve(texto.size());

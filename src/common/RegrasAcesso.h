@@ -2,16 +2,14 @@
 // The checks of the company-name dialog and of the login, and the two
 // upper-casings they rely on. Texts are UTF-8.
 
+#include "TextoAscii.h" // MaiusculasAscii: the company code is upper-cased this way
+
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 
 namespace zev {
-
-// a..z become A..Z; every other character, accented letters included, stays.
-// The company code is upper-cased this way.
-std::string MaiusculasAscii(std::string_view texto);
 
 // The system's upper-casing as the dialog fields apply it to what is typed:
 // a..z and the accented letters of the Latin-1 range (á -> Á, ç -> Ç, ÿ -> Ÿ).

@@ -41,10 +41,7 @@ std::optional<std::string> NomeMostrado(std::string_view listado, bool mostraPai
     // Upper-casing letters a to z touches neither spaces nor the bytes of other
     // characters, so it may follow the trim: one copy of the name instead of two.
     std::string nome = Apara(listado);
-    for (char& c : nome) {
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    }
+    MaiusculasAsciiNoLugar(nome);
     if (nome == "." || (nome == ".." && !mostraPai))
         return std::nullopt;
     return nome;

@@ -2,13 +2,13 @@
 // Names are kept byte for byte; only the client decodes them.
 
 #include "Parsers.h"
+#include "TextoAscii.h"
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
 #include <ctime>
-#include <limits>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -23,52 +23,13 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-char Lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (Lower(a[i]) != Lower(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
 bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
-    return s.size() >= prefix.size() && EqualsNoCase(s.substr(0, prefix.size()), prefix);
+    return s.size() >= prefix.size() && IguaisSemCaixaAscii(s.substr(0, prefix.size()), prefix);
 }
 
+// A column of at most `maxDigits` decimal digits.
 std::optional<std::int64_t> Number(std::string_view s, std::size_t maxDigits = 19) {
-    if (s.empty() || s.size() > maxDigits) {
-        return std::nullopt;
-    }
-    std::int64_t v = 0;
-    if (s.size() < 19) { // eighteen digits cannot overflow: no check per digit
-        for (char c : s) {
-            const unsigned d = static_cast<unsigned char>(c) - unsigned{'0'};
-            if (d > 9) {
-                return std::nullopt;
-            }
-            v = v * 10 + static_cast<int>(d);
-        }
-        return v;
-    }
-    for (char c : s) {
-        if (!IsDigit(c)) {
-            return std::nullopt;
-        }
-        const int d = c - '0';
-        if (v > (std::numeric_limits<std::int64_t>::max() - d) / 10) {
-            return std::nullopt;
-        }
-        v = v * 10 + d;
-    }
-    return v;
+    return s.size() > maxDigits ? std::nullopt : NumeroDecimal(s);
 }
 
 std::string_view WithoutCr(std::string_view line) {
@@ -133,20 +94,12 @@ std::uint64_t BlankBits(const char* p) {
 // listing parses without an allocation per line.
 class Words {
 public:
-    static constexpr std::size_t kMax = 10;
+    static constexpr std::size_t kMax = 24;
 
     explicit Words(std::string_view line) : line_(line) {}
 
     // Whether the line has a word `i` among its first kMax.
-    bool Has(std::size_t i) {
-        while (count_ <= i) {
-            if (count_ == kMax || chunk_ >= line_.size()) {
-                return false;
-            }
-            SplitChunk();
-        }
-        return true;
-    }
+    bool Has(std::size_t i) { return i < count_ || SplitUntil(i); }
     // Only for a word that Has() found.
     std::string_view Text(std::size_t i) const {
         return {line_.data() + begins_[i], ends_[i] - begins_[i]};
@@ -156,6 +109,16 @@ public:
 
 private:
     static constexpr std::size_t kChunk = 64;
+
+    bool SplitUntil(std::size_t i) {
+        while (count_ <= i) {
+            if (count_ == kMax || chunk_ >= line_.size()) {
+                return false;
+            }
+            SplitChunk();
+        }
+        return true;
+    }
 
     // Every word that starts or ends in the next 64 bytes, up to kMax words. A
     // word may go on into the following bytes; past the end of the line all is
@@ -214,47 +177,123 @@ private:
     std::array<std::size_t, kMax> ends_;
 };
 
-// Three letters as one number, so that a word is told from the twelve month
-// names by one switch rather than twelve comparisons: every line of a long
-// listing goes through here.
+// Three letters as one number, so that a word is told from the month names by
+// one switch rather than a comparison each: every line of a long listing goes
+// through here.
 constexpr unsigned Letters(char a, char b, char c) {
     return static_cast<unsigned>(static_cast<unsigned char>(a)) << 16 |
            static_cast<unsigned>(static_cast<unsigned char>(b)) << 8 |
            static_cast<unsigned char>(c);
 }
 
-int MonthNumber(std::string_view word) {
-    if (word.size() != 3) { // most words of a line: no need to try twelve names
-        return 0;
+// East-Asian listings write a unit after each number of the date: "6月 3日
+// 2003年", Korean "6월 3일 2003년". Their UTF-8 bytes.
+constexpr std::string_view kMonthUnit = "\xe6\x9c\x88";
+constexpr std::string_view kMonthUnitKorean = "\xec\x9b\x94";
+constexpr std::string_view kDayUnit = "\xe6\x97\xa5";
+constexpr std::string_view kDayUnitKorean = "\xec\x9d\xbc";
+constexpr std::string_view kYearUnit = "\xe5\xb9\xb4";
+constexpr std::string_view kYearUnitKorean = "\xeb\x85\x84";
+
+// The number of a word that may end in one of two units, without the unit.
+std::string_view WithoutUnit(std::string_view s, std::string_view unit, std::string_view korean) {
+    if (s.size() > unit.size() && static_cast<unsigned char>(s.back()) >= 0x80) {
+        const std::string_view tail = s.substr(s.size() - unit.size());
+        if (tail == unit || tail == korean) {
+            s.remove_suffix(unit.size());
+        }
     }
-    switch (Letters(Lower(word[0]), Lower(word[1]), Lower(word[2]))) {
+    return s;
+}
+
+// The month a word names: the short names of "ls -l" in English, Portuguese,
+// German and Spanish, in any case and with or without a final dot ("fev."),
+// or an East-Asian "6月"; 0 for any other word.
+int ShortMonthNumber(std::string_view word) {
+    switch (Letters(MinusculaAscii(word[0]), MinusculaAscii(word[1]), MinusculaAscii(word[2]))) {
     case Letters('j', 'a', 'n'):
+    case Letters('e', 'n', 'e'):
         return 1;
     case Letters('f', 'e', 'b'):
+    case Letters('f', 'e', 'v'):
         return 2;
     case Letters('m', 'a', 'r'):
+    case Letters('m', 'r', 'z'):
+    case Letters('m', '\xe4', 'r'): // "Mär" in Latin-1
         return 3;
     case Letters('a', 'p', 'r'):
+    case Letters('a', 'b', 'r'):
         return 4;
     case Letters('m', 'a', 'y'):
+    case Letters('m', 'a', 'i'):
         return 5;
     case Letters('j', 'u', 'n'):
         return 6;
     case Letters('j', 'u', 'l'):
         return 7;
     case Letters('a', 'u', 'g'):
+    case Letters('a', 'g', 'o'):
         return 8;
     case Letters('s', 'e', 'p'):
+    case Letters('s', 'e', 't'):
         return 9;
     case Letters('o', 'c', 't'):
+    case Letters('o', 'u', 't'):
+    case Letters('o', 'k', 't'):
         return 10;
     case Letters('n', 'o', 'v'):
         return 11;
     case Letters('d', 'e', 'c'):
+    case Letters('d', 'e', 'z'):
+    case Letters('d', 'i', 'c'):
         return 12;
     default:
         return 0;
     }
+}
+
+int MonthNumber(std::string_view word) {
+    if (word.size() == 3 || (word.size() == 4 && word[3] == '.')) {
+        return ShortMonthNumber(word);
+    }
+    if (word.size() < 4 || static_cast<unsigned char>(word[word.size() - 2]) < 0x80) {
+        return 0; // most words of a line end here
+    }
+    if (word.size() == 4 && MinusculaAscii(word[0]) == 'm' && word[1] == '\xc3' &&
+        (word[2] == '\xa4' || word[2] == '\x84') && MinusculaAscii(word[3]) == 'r') {
+        return 3; // "Mär" in UTF-8
+    }
+    if (static_cast<unsigned char>(word.back()) < 0x80) {
+        return 0;
+    }
+    const std::string_view digits = WithoutUnit(word, kMonthUnit, kMonthUnitKorean);
+    const auto month = digits.size() < word.size() ? Number(digits, 2) : std::nullopt;
+    return month && *month >= 1 && *month <= 12 ? static_cast<int>(*month) : 0;
+}
+
+// The day column: one or two digits, maybe with the East-Asian unit. -1 when
+// the word is no day column; 0 when it is one but names no day ("32").
+int DayNumber(std::string_view word) {
+    if (word.size() > 2) {
+        word = WithoutUnit(word, kDayUnit, kDayUnitKorean);
+    }
+    const auto n = Number(word, 2);
+    if (!n) {
+        return -1;
+    }
+    return *n >= 1 && *n <= 31 ? static_cast<int>(*n) : 0;
+}
+
+// A year column: four digits, maybe with the East-Asian unit; -1 otherwise.
+int YearNumber(std::string_view word) {
+    if (word.size() > 4) {
+        word = WithoutUnit(word, kYearUnit, kYearUnitKorean);
+    }
+    if (word.size() != 4) {
+        return -1;
+    }
+    const auto n = Number(word, 4);
+    return n ? static_cast<int>(*n) : -1;
 }
 
 // Two digits as a number, or -1.
@@ -266,17 +305,20 @@ int TwoDigits(const char* p) {
 
 enum class Clock { None, HourMinute, WithSeconds };
 
-// "9:07", "09:07" or "09:07:33" into the time of `d`; the seconds only when allowed.
-Clock ParseClock(std::string_view s, DateTime& d, bool allowSeconds) {
+// "9:07", "09:07" or "09:07:33" (the seconds only when allowed): which of them
+// the word is, None when it is no clock. The time goes into `d` when it is a
+// time of day; `valid` says whether it was ("25:07" is a clock, but no time).
+Clock ParseClock(std::string_view s, DateTime& d, bool allowSeconds, bool& valid) {
     std::size_t colon = 0;
     int hour = -1;
     if (s.size() >= 2 && s[1] == ':') {
         colon = 1;
         hour = IsDigit(s[0]) ? s[0] - '0' : -1;
-    } else if (s.size() >= 3 && s[2] == ':' && s[0] != ':') {
+    } else if (s.size() >= 3 && s[2] == ':') {
         colon = 2;
         hour = TwoDigits(s.data());
-    } else {
+    }
+    if (hour < 0) {
         return Clock::None;
     }
     const std::string_view rest = s.substr(colon + 1);
@@ -289,23 +331,26 @@ Clock ParseClock(std::string_view s, DateTime& d, bool allowSeconds) {
         minute = TwoDigits(rest.data());
         second = TwoDigits(rest.data() + 3);
         form = Clock::WithSeconds;
-    } else {
+    }
+    if (minute < 0 || second < 0) {
         return Clock::None;
     }
-    if (hour < 0 || minute < 0 || second < 0 || hour > 23 || minute > 59 || second > 60) {
-        return Clock::None;
+    valid = hour <= 23 && minute <= 59 && second <= 60;
+    if (valid) {
+        d.hour = hour;
+        d.minute = minute;
+        d.second = second;
     }
-    d.hour = hour;
-    d.minute = minute;
-    d.second = second;
     return form;
 }
 
-// The permission column of "ls -l": a type letter and nine mode letters, maybe
-// followed by an ACL or context marker.
-bool IsModeWord(std::string_view w) {
-    if (w.size() < 10 || w.size() > 11) {
-        return false;
+// The permission column of "ls -l": a type letter and nine mode letters (eight
+// on some servers), maybe followed by an ACL or context marker, maybe with the
+// link count run into it ("drwxr-x---+1464"). 0 when the word is no mode; 1
+// for a mode alone; 2 for a mode with the link count.
+int ModeWord(std::string_view w) {
+    if (w.size() < 9) {
+        return 0;
     }
     switch (w[0]) {
     case '-':
@@ -319,9 +364,11 @@ bool IsModeWord(std::string_view w) {
     case 'n':
         break;
     default:
-        return false;
+        return 0;
     }
-    for (std::size_t i = 1; i < 10; ++i) {
+    const std::size_t letters = std::min<std::size_t>(w.size(), 10);
+    std::size_t i = 1;
+    for (; i < letters; ++i) {
         switch (w[i]) {
         case 'r':
         case 'w':
@@ -333,12 +380,30 @@ bool IsModeWord(std::string_view w) {
         case 'l':
         case 'L':
         case '-':
-            break;
+            continue;
         default:
-            return false;
+            break;
+        }
+        break;
+    }
+    if (i < 9) {
+        return 0;
+    }
+    if (i == w.size()) {
+        return 1;
+    }
+    if (w[i] == '+' || w[i] == '.' || w[i] == '@') {
+        ++i;
+    }
+    if (i == w.size()) {
+        return 1;
+    }
+    for (std::size_t k = i; k < w.size(); ++k) {
+        if (!IsDigit(w[k])) {
+            return 0;
         }
     }
-    return w.size() == 10 || w[10] == '+' || w[10] == '.' || w[10] == '@';
+    return 2;
 }
 
 // A name into an entry: into the room the entry's name already has when it is
@@ -376,132 +441,340 @@ struct ListingDay {
     bool leap;
 };
 
-bool ParseUnixLine(std::string_view line, const ListingDay& day, ListEntry& entry) {
-    // mode, links, owner, [group,] size, month, day, time-or-year: the name follows.
-    Words w(line);
-    if (!w.Has(0) || !IsModeWord(w.Text(0))) {
+// How much of an "ls -l" line a reading may leave unread. A line is read with
+// the strictest that finds its columns; the looser ones are tried only on the
+// few lines the stricter could not read, and each leaves one column unknown.
+enum class Leniency {
+    None,       // every column read
+    DateValues, // the date columns are there, but name no date ("Feb 30", "25:07")
+    SizeWord,   // the word before the date is no number
+    MonthWord,  // a month name not known here: the date is unknown
+};
+
+// What a reading found: the size (-1 unknown), the date (all zero when
+// unknown) and where the date columns end; the name follows one blank later.
+struct UnixColumns {
+    std::int64_t size = -1;
+    DateTime date;
+    std::size_t end = 0;
+};
+
+// The size column: digits. A number past 2^63 - 1 is a size too big to hold:
+// unknown, but the column is there.
+bool SizeColumn(std::string_view word, std::int64_t& size) {
+    if (const auto n = NumeroDecimal(word)) {
+        size = *n;
+        return true;
+    }
+    size = -1;
+    return !word.empty() && std::all_of(word.begin(), word.end(), IsDigit);
+}
+
+// The column after the day, at word k: a year, or a time of day whose year is
+// guessed ("09:07:33" only before a year). After a day written before the month
+// ("29 Jul 02:27 2014") a year may follow the time. Fills the year and time of
+// `d` and `end`; false when the column is not there. `valid` turns false when
+// the columns name no date.
+bool ReadYearOrTime(Words& w, std::size_t k, bool yearMayFollow, const ListingDay& day, DateTime& d,
+                    std::size_t& end, bool& valid) {
+    const std::string_view text = w.Text(k);
+    end = w.End(k);
+    if (const int year = YearNumber(text); year >= 0) {
+        d.year = year;
+        valid = valid && TimeInRange(d);
+        return true;
+    }
+    bool clockValid = false;
+    const Clock clock = ParseClock(text, d, true, clockValid);
+    if (clock == Clock::None) {
         return false;
     }
-    for (std::size_t i = 3; w.Has(i + 2); ++i) {
-        const int month = MonthNumber(w.Text(i));
+    valid = valid && clockValid;
+    // "Mar  5 09:07:33 2024"; a year after "09:07" only when another word
+    // follows it, or it would be the name.
+    if (clock == Clock::WithSeconds || (yearMayFollow && w.Has(k + 2))) {
+        const int year = w.Has(k + 1) ? YearNumber(w.Text(k + 1)) : -1;
+        if (year >= 0) {
+            d.year = year;
+            end = w.End(k + 1);
+            valid = valid && TimeInRange(d);
+            return true;
+        }
+        if (clock == Clock::WithSeconds) {
+            return false;
+        }
+    }
+    // Recent files show the time instead of the year: the year is the one that
+    // puts the date no later than about now (a day of slack for clocks and time
+    // zones).
+    if (valid) {
+        d.year = day.now.year;
+        if (day.now.Valid() && day.MinutesThisYear(d) > day.latest) {
+            d.year = day.now.year - 1;
+        }
+        valid = TimeInRange(d);
+    }
+    return true;
+}
+
+// The size, day, month and year-or-time columns at the given words.
+template <Leniency lenient>
+bool ReadDateColumns(Words& w, std::size_t sizeAt, std::size_t dayAt, int month, std::size_t timeAt,
+                     bool dayFirst, const ListingDay& day, UnixColumns& out) {
+    if (!w.Has(timeAt)) {
+        return false;
+    }
+    std::int64_t size = -1;
+    if (!SizeColumn(w.Text(sizeAt), size) && lenient != Leniency::SizeWord) {
+        return false;
+    }
+    const int dayOfMonth = DayNumber(w.Text(dayAt));
+    if (dayOfMonth < 0) {
+        return false;
+    }
+    DateTime d;
+    d.month = month;
+    d.day = dayOfMonth;
+    bool valid = month != 0 && dayOfMonth != 0;
+    std::size_t end = 0;
+    if (!ReadYearOrTime(w, timeAt, dayFirst, day, d, end, valid)) {
+        return false;
+    }
+    if (!valid && (lenient == Leniency::None || lenient == Leniency::SizeWord)) {
+        return false;
+    }
+    out.size = size;
+    out.date = valid ? d : DateTime{};
+    out.end = end;
+    return true;
+}
+
+// "2005-06-07 21:22" (or "21:22:33") after the size, at word i.
+template <Leniency lenient> bool ReadIsoColumns(Words& w, std::size_t i, UnixColumns& out) {
+    const std::string_view s = w.Text(i);
+    if (s.size() != 10 || s[4] != '-' || s[7] != '-' || !w.Has(i + 1)) {
+        return false;
+    }
+    const auto year = Number(s.substr(0, 4), 4);
+    const auto month = Number(s.substr(5, 2), 2);
+    const auto dayOfMonth = Number(s.substr(8, 2), 2);
+    std::int64_t size = -1;
+    if (!year || !month || !dayOfMonth || !SizeColumn(w.Text(i - 1), size)) {
+        return false;
+    }
+    DateTime d{static_cast<int>(*year), static_cast<int>(*month), static_cast<int>(*dayOfMonth)};
+    bool clockValid = false;
+    if (ParseClock(w.Text(i + 1), d, true, clockValid) == Clock::None) {
+        return false;
+    }
+    const bool valid = clockValid && TimeInRange(d);
+    if (!valid && lenient != Leniency::DateValues) {
+        return false;
+    }
+    out.size = size;
+    out.date = valid ? d : DateTime{};
+    out.end = w.End(i + 1);
+    return true;
+}
+
+// The ordinary form, "size Mon dd hh:mm" or "size Mon dd yyyy" with a month of
+// three letters, read the quick way: nearly every line of a long listing has
+// it. False sends the line to the general reading below.
+bool ReadOrdinaryColumns(Words& w, std::size_t first, const ListingDay& day, UnixColumns& out) {
+    for (std::size_t i = first; w.Has(i + 2); ++i) {
+        const std::string_view word = w.Text(i);
+        if (word.size() != 3) {
+            continue;
+        }
+        const int month = ShortMonthNumber(word);
         if (month == 0) {
             continue;
         }
-        const auto size = Number(w.Text(i - 1));
-        if (!size) {
-            continue;
-        }
+        const auto size = NumeroDecimal(w.Text(i - 1));
         const auto dayOfMonth = Number(w.Text(i + 1), 2);
-        if (!dayOfMonth || *dayOfMonth < 1 || *dayOfMonth > 31) {
-            continue;
+        if (!size || !dayOfMonth || *dayOfMonth < 1 || *dayOfMonth > 31) {
+            return false;
         }
         DateTime d;
         d.month = month;
         d.day = static_cast<int>(*dayOfMonth);
         const std::string_view yearOrTime = w.Text(i + 2);
-        std::size_t dateEnd = w.End(i + 2);
-        if (const auto year = Number(yearOrTime, 4); year && yearOrTime.size() == 4) {
+        if (yearOrTime.size() == 4) {
+            const auto year = Number(yearOrTime, 4);
+            if (!year) {
+                return false;
+            }
             d.year = static_cast<int>(*year);
             if (!TimeInRange(d)) {
-                continue;
+                return false;
             }
-        } else if (const Clock clock = ParseClock(yearOrTime, d, true);
-                   clock == Clock::HourMinute) {
-            // Recent files show the time instead of the year: the year is the one
-            // that puts the date no later than about now (a day of slack for clocks
-            // and time zones).
+        } else {
+            bool valid = false;
+            if (ParseClock(yearOrTime, d, false, valid) != Clock::HourMinute || !valid) {
+                return false;
+            }
             d.year = day.now.year;
             if (day.now.Valid() && day.MinutesThisYear(d) > day.latest) {
                 d.year = day.now.year - 1;
             }
-        } else if (clock == Clock::WithSeconds && w.Has(i + 3) && w.Text(i + 3).size() == 4 &&
-                   Number(w.Text(i + 3))) {
-            d.year = static_cast<int>(*Number(w.Text(i + 3))); // "Mar  5 09:07:33 2024"
-            dateEnd = w.End(i + 3);
-            if (!TimeInRange(d)) {
-                continue;
+            if (d.day > 28 && !TimeInRange(d)) {
+                return false;
             }
-        } else {
-            continue;
         }
-        // One space separates the date from the name; more belong to the name.
-        if (dateEnd + 1 >= line.size()) {
-            return false;
-        }
-        std::string_view name = line.substr(dateEnd + 1);
-        ItemType type = ItemType::Other;
-        switch (line[w.Begin(0)]) {
-        case 'd':
-            type = ItemType::Directory;
-            break;
-        case '-':
-            type = ItemType::File;
-            break;
-        case 'l':
-            if (const std::size_t arrow = name.find(" -> "); arrow != std::string_view::npos) {
-                name = name.substr(0, arrow);
-            }
-            break;
-        default:
-            break;
-        }
-        if (name.empty()) {
-            return false;
-        }
-        SetName(entry.FileName, name);
-        entry.Type = type;
-        entry.ModifiedDate = d;
-        entry.Size = *size;
+        out.size = *size;
+        out.date = d;
+        out.end = w.End(i + 2);
         return true;
     }
     return false;
 }
 
-// "03-05-24" or "03-05-2024" (month first), "-" or "/" between.
-bool ParseWindowsDate(std::string_view s, DateTime& d) {
-    if (s.size() != 8 && s.size() != 10) {
+// The date columns of an "ls -l" line and the size before them, looked for from
+// word `first` on: "Mar  5 09:07", "Mar  5  2024", "Mar  5 09:07:33 2024", the
+// day first ("05 mar 2024", "29 Jul 02:27 2014"), "6月 3日 2003年" and
+// "2005-06-07 21:22".
+template <Leniency lenient>
+bool FindDateColumns(Words& w, std::size_t first, const ListingDay& day, UnixColumns& out) {
+    for (std::size_t i = first; w.Has(i + 1); ++i) {
+        const std::string_view word = w.Text(i);
+        if constexpr (lenient == Leniency::MonthWord) {
+            // A word that is no number, where the month goes.
+            if (std::all_of(word.begin(), word.end(), IsDigit)) {
+                continue;
+            }
+            if (ReadDateColumns<lenient>(w, i - 1, i + 1, 0, i + 2, false, day, out) ||
+                (i > first &&
+                 ReadDateColumns<lenient>(w, i - 2, i - 1, 0, i + 1, true, day, out))) {
+                return true;
+            }
+            continue;
+        }
+        if (const int month = MonthNumber(word); month != 0) {
+            if (ReadDateColumns<lenient>(w, i - 1, i + 1, month, i + 2, false, day, out) ||
+                (i > first &&
+                 ReadDateColumns<lenient>(w, i - 2, i - 1, month, i + 1, true, day, out))) {
+                return true;
+            }
+        } else if (word.size() == 10 && lenient != Leniency::SizeWord &&
+                   ReadIsoColumns<lenient>(w, i, out)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ParseUnixLine(std::string_view line, const ListingDay& day, ListEntry& entry) {
+    // mode, links, owner, [group,] size, date: the name follows. Owner and group
+    // may be several words each, and the link count may be run into the mode.
+    Words w(line);
+    if (!w.Has(0)) {
         return false;
     }
-    const char sep = s[2];
-    if ((sep != '-' && sep != '/') || s[5] != sep) {
+    const int mode = ModeWord(w.Text(0));
+    if (mode == 0) {
         return false;
     }
-    const auto month = Number(s.substr(0, 2), 2);
-    const auto day = Number(s.substr(3, 2), 2);
-    const auto year = Number(s.substr(6), 4);
-    if (!month || !day || !year) {
+    // The first word the date may start at, with the size before it.
+    const std::size_t first = mode == 2 ? 2 : 3;
+    UnixColumns columns;
+    if (!ReadOrdinaryColumns(w, first, day, columns) &&
+        !FindDateColumns<Leniency::None>(w, first, day, columns) &&
+        !FindDateColumns<Leniency::DateValues>(w, first, day, columns) &&
+        !FindDateColumns<Leniency::SizeWord>(w, first, day, columns) &&
+        !FindDateColumns<Leniency::MonthWord>(w, first, day, columns)) {
+        return false;
+    }
+    // One space separates the date from the name; more belong to the name.
+    if (columns.end + 1 >= line.size()) {
+        return false;
+    }
+    std::string_view name = line.substr(columns.end + 1);
+    ItemType type = ItemType::Other;
+    switch (line[w.Begin(0)]) {
+    case 'd':
+        type = ItemType::Directory;
+        break;
+    case '-':
+        type = ItemType::File;
+        break;
+    case 'l':
+        if (const std::size_t arrow = name.find(" -> "); arrow != std::string_view::npos) {
+            name = name.substr(0, arrow);
+        }
+        break;
+    default:
+        break;
+    }
+    if (name.empty()) {
+        return false;
+    }
+    SetName(entry.FileName, name);
+    entry.Type = type;
+    entry.ModifiedDate = columns.date;
+    entry.Size = columns.size;
+    return true;
+}
+
+// "03-05-24" or "03-05-2024" (month first), "-" or "/" between, or "2024-03-05".
+// False when the word is none of these; `valid` says whether it names a day.
+bool ParseWindowsDate(std::string_view s, DateTime& d, bool& valid) {
+    std::optional<std::int64_t> year;
+    std::optional<std::int64_t> month;
+    std::optional<std::int64_t> dayOfMonth;
+    if (s.size() == 10 && s[4] == '-' && s[7] == '-') {
+        year = Number(s.substr(0, 4), 4);
+        month = Number(s.substr(5, 2), 2);
+        dayOfMonth = Number(s.substr(8, 2), 2);
+    } else if (s.size() == 8 || s.size() == 10) {
+        const char sep = s[2];
+        if ((sep != '-' && sep != '/') || s[5] != sep) {
+            return false;
+        }
+        month = Number(s.substr(0, 2), 2);
+        dayOfMonth = Number(s.substr(3, 2), 2);
+        year = Number(s.substr(6), 4);
+        if (year && s.size() == 8) {
+            *year += *year >= 70 ? 1900 : 2000;
+        }
+    } else {
+        return false;
+    }
+    if (!month || !dayOfMonth || !year) {
         return false;
     }
     d.month = static_cast<int>(*month);
-    d.day = static_cast<int>(*day);
+    d.day = static_cast<int>(*dayOfMonth);
     d.year = static_cast<int>(*year);
-    if (s.size() == 8) {
-        d.year += d.year >= 70 ? 1900 : 2000;
-    }
-    return TimeInRange(d);
+    valid = TimeInRange(d);
+    return true;
 }
 
-// "09:07AM", "09:07PM", or "21:07" on servers set to 24 hours.
-bool ParseWindowsTime(std::string_view s, std::string_view next, DateTime& d, bool& usedNext) {
+// "09:07AM", "09:07PM", or "21:07" on servers set to 24 hours. False when the
+// words are no time; `valid` turns false when they name no time of day.
+bool ParseWindowsTime(std::string_view s, std::string_view next, DateTime& d, bool& usedNext,
+                      bool& valid) {
     usedNext = false;
     std::string_view suffix;
     if (s.size() > 2 && (StartsWithNoCase(s.substr(s.size() - 2), "AM") ||
                          StartsWithNoCase(s.substr(s.size() - 2), "PM"))) {
         suffix = s.substr(s.size() - 2);
         s.remove_suffix(2);
-    } else if (EqualsNoCase(next, "AM") || EqualsNoCase(next, "PM")) {
+    } else if (IguaisSemCaixaAscii(next, "AM") || IguaisSemCaixaAscii(next, "PM")) {
         suffix = next;
         usedNext = true;
     }
-    if (ParseClock(s, d, false) == Clock::None) {
+    bool clockValid = false;
+    if (ParseClock(s, d, false, clockValid) == Clock::None) {
         return false;
     }
-    if (!suffix.empty()) {
+    valid = valid && clockValid;
+    if (valid && !suffix.empty()) {
         if (d.hour < 1 || d.hour > 12) {
-            return false;
+            valid = false;
+            return true;
         }
         d.hour %= 12; // 12AM is midnight, 12PM noon
-        if (Lower(suffix[0]) == 'p') {
+        if (MinusculaAscii(suffix[0]) == 'p') {
             d.hour += 12;
         }
     }
@@ -514,11 +787,12 @@ bool ParseWindowsLine(std::string_view line, ListEntry& entry) {
         return false;
     }
     DateTime date;
-    if (!ParseWindowsDate(w.Text(0), date)) {
+    bool valid = false;
+    if (!ParseWindowsDate(w.Text(0), date, valid)) {
         return false;
     }
     bool usedNext = false;
-    if (!ParseWindowsTime(w.Text(1), w.Text(2), date, usedNext)) {
+    if (!ParseWindowsTime(w.Text(1), w.Text(2), date, usedNext, valid)) {
         return false;
     }
     const std::size_t k = usedNext ? 3 : 2;
@@ -531,7 +805,7 @@ bool ParseWindowsLine(std::string_view line, ListEntry& entry) {
     std::size_t nameStart = w.End(k) + 1;
     ItemType type = ItemType::File;
     std::int64_t size = -1;
-    if (EqualsNoCase(w.Text(k), "<DIR>")) {
+    if (IguaisSemCaixaAscii(w.Text(k), "<DIR>")) {
         type = ItemType::Directory;
         constexpr std::size_t kDirPadding = 10;
         const std::size_t padEnd = w.End(k) + kDirPadding;
@@ -539,14 +813,12 @@ bool ParseWindowsLine(std::string_view line, ListEntry& entry) {
             padEnd < line.size() && line.find_first_not_of(" \t", w.End(k)) >= padEnd;
         // Other servers: the name starts after whatever blanks follow "<DIR>".
         nameStart = iisPadding ? padEnd : w.Begin(k + 1);
-    } else if (const auto number = Number(w.Text(k))) {
-        size = *number;
-    } else {
+    } else if (!SizeColumn(w.Text(k), size)) {
         return false;
     }
     SetName(entry.FileName, line.substr(nameStart));
     entry.Type = type;
-    entry.ModifiedDate = date;
+    entry.ModifiedDate = valid ? date : DateTime{};
     entry.Size = size;
     return true;
 }
@@ -622,25 +894,25 @@ std::optional<ListEntry> ParseMlsdLine(std::string_view line) {
         sawFact = true;
         const std::string_view name = fact.substr(0, eq);
         const std::string_view value = fact.substr(eq + 1);
-        if (EqualsNoCase(name, "type")) {
-            if (EqualsNoCase(value, "file")) {
+        if (IguaisSemCaixaAscii(name, "type")) {
+            if (IguaisSemCaixaAscii(value, "file")) {
                 entry.Type = ItemType::File;
-            } else if (EqualsNoCase(value, "dir")) {
+            } else if (IguaisSemCaixaAscii(value, "dir")) {
                 entry.Type = ItemType::Directory;
-            } else if (EqualsNoCase(value, "cdir")) {
+            } else if (IguaisSemCaixaAscii(value, "cdir")) {
                 entry.Type = ItemType::Directory;
                 entry.FileName = ".";
-            } else if (EqualsNoCase(value, "pdir")) {
+            } else if (IguaisSemCaixaAscii(value, "pdir")) {
                 entry.Type = ItemType::Directory;
                 entry.FileName = "..";
             } else {
                 entry.Type = ItemType::Other; // OS.unix=slink:..., devices and the like
             }
-        } else if (EqualsNoCase(name, "size")) {
+        } else if (IguaisSemCaixaAscii(name, "size")) {
             if (const auto size = Number(value)) {
                 entry.Size = *size;
             }
-        } else if (EqualsNoCase(name, "modify")) {
+        } else if (IguaisSemCaixaAscii(name, "modify")) {
             ParseMlsdTime(value, entry.ModifiedDate);
         }
     }

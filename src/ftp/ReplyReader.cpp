@@ -3,10 +3,9 @@
 
 #include "FtpError.h"
 #include "Parsers.h"
+#include "TextoAscii.h"
 
 #include <algorithm>
-#include <cctype>
-#include <limits>
 
 namespace zev::ftp {
 
@@ -54,34 +53,6 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
-std::string Upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return out;
-}
-
-std::optional<std::int64_t> Digits(std::string_view s) {
-    if (s.empty() || s.size() > 19) {
-        return std::nullopt;
-    }
-    std::int64_t v = 0;
-    for (char c : s) {
-        if (!IsDigit(c)) {
-            return std::nullopt;
-        }
-        const int d = c - '0';
-        if (v > (std::numeric_limits<std::int64_t>::max() - d) / 10) {
-            return std::nullopt;
-        }
-        v = v * 10 + d;
-    }
-    return v;
-}
-
 // One number of a PASV reply (0..255, at most three digits) at text[pos].
 std::optional<int> Octet(std::string_view text, std::size_t& pos) {
     std::size_t end = pos;
@@ -91,7 +62,7 @@ std::optional<int> Octet(std::string_view text, std::size_t& pos) {
     if (end == pos || end - pos > 3) {
         return std::nullopt;
     }
-    const int v = static_cast<int>(*Digits(text.substr(pos, end - pos)));
+    const int v = static_cast<int>(*NumeroDecimal(text.substr(pos, end - pos)));
     if (v > 255) {
         return std::nullopt;
     }
@@ -256,7 +227,7 @@ std::optional<std::uint16_t> ParseEpsvReply(std::string_view replyText) {
         if (end + 1 >= rest.size() || rest[end] != d || rest[end + 1] != ')' || end - 3 > 5) {
             continue;
         }
-        const auto port = Digits(rest.substr(3, end - 3));
+        const auto port = NumeroDecimal(rest.substr(3, end - 3));
         if (port && *port >= 1 && *port <= 65535) {
             return static_cast<std::uint16_t>(*port);
         }
@@ -268,11 +239,11 @@ std::optional<std::int64_t> ParseSizeReply(std::string_view replyText) {
     std::string_view t = Trim(replyText);
     // The text normally holds the number alone; accept the whole line too.
     if (t.size() > 4 && IsDigit(t[0]) && IsDigit(t[1]) && IsDigit(t[2]) && t[3] == ' ') {
-        if (!Digits(t)) {
+        if (!NumeroDecimal(t)) {
             t = Trim(t.substr(4));
         }
     }
-    return Digits(t);
+    return NumeroDecimal(t);
 }
 
 std::vector<std::string> ParseFeatReply(std::string_view replyText) {
@@ -293,7 +264,7 @@ std::vector<std::string> ParseFeatReply(std::string_view replyText) {
     };
     // The first and last lines frame the list ("Features:" ... "End").
     for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
-        const std::string line = Upper(Trim(lines[i]));
+        const std::string line = MaiusculasAscii(Trim(lines[i]));
         if (line.empty()) {
             continue;
         }

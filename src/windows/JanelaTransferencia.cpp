@@ -386,7 +386,9 @@ void JanelaTransferencia::IniciaTransferencia() {
     LblMensagem->hide();
     Progresso->show();
     Progresso->setValue(0);
-    EdtTotal->setText(QString::fromStdString(QtdeBytes(static_cast<double>(total))));
+    EdtTotal->setText(TotalConhecido()
+                          ? QString::fromStdString(QtdeBytes(static_cast<double>(total)))
+                          : QString());
     PnlTransf->show();
     PnlPorcento->show();
     FTransferido = 0;

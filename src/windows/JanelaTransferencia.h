@@ -115,6 +115,9 @@ protected:
 
     // Bytes to transfer, as this window holds them.
     virtual qint64 BytesATransferir() const = 0;
+    // Whether that count is the file's size; a download of a file whose size the
+    // server never gave shows no total rather than 0.
+    virtual bool TotalConhecido() const { return true; }
 
     // Runs an FTP call on the session; throws what the call threw.
     void Ftp(const std::function<void(ftp::FtpClient&)>& chamada);

@@ -40,6 +40,7 @@ public:
 
 protected:
     qint64 BytesATransferir() const override { return FTamanho; }
+    bool TotalConhecido() const override { return FTamanhoConhecido; }
 
 private:
     bool CriaTemporario();

@@ -59,6 +59,7 @@ void TFrmPrincipal::BtnTamanhoClick() {
         // case is not the entry meant.
         CarimboRemotoTexto carimbo;
         std::int64_t tamanho = -1;
+        std::int64_t tamanhoListado = -1;
         const std::string nomeFtp = nome.toStdString();
         auto mostraCarimbo = [&] {
             EdtData->setText(Texto(carimbo.data));
@@ -68,8 +69,10 @@ void TFrmPrincipal::BtnTamanhoClick() {
             Ftp([&](ftp::FtpClient& c) {
                 const ftp::ListEntry* entrada =
                     EntradaListada(c.DirectoryListing(), nomeFtp, ftp::ItemType::File);
-                if (entrada)
+                if (entrada) {
                     carimbo = CarimboRemoto(entrada->ModifiedDate);
+                    tamanhoListado = entrada->Size;
+                }
                 tamanho = c.Size(entrada ? entrada->FileName : nomeFtp);
             });
         } catch (const std::exception& e) {
@@ -78,7 +81,12 @@ void TFrmPrincipal::BtnTamanhoClick() {
             return;
         }
         mostraCarimbo();
-        EdtTamanho->setText(Texto(QtdeBytes(static_cast<double>(tamanho))));
+        // A server without SIZE may still have given the size in its listing;
+        // a size known from neither is left blank rather than shown as a figure.
+        if (tamanho < 0)
+            tamanho = tamanhoListado;
+        EdtTamanho->setText(tamanho >= 0 ? Texto(QtdeBytes(static_cast<double>(tamanho)))
+                                         : QString());
 
         PnlArquivo->show();
         PnlArquivo->raise();

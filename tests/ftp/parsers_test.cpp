@@ -310,15 +310,72 @@ TEST(ListParser, Unix) {
          ListEntry{"caf\xe9", ItemType::File, At(2026, 3, 5, 9, 7), 10}},
         {"-rw-r--r-- 1 u g 1 Feb 29  2024 leap",
          ListEntry{"leap", ItemType::File, At(2024, 2, 29), 1}},
-        {"-rw-r--r-- 1 u g 1 Feb 30  2024 x", std::nullopt},
+        // Owner and group of several words.
+        {"drwxr-xr-x   2 Joao da Silva  Usuarios do Dominio  4096 Mar  2 15:13 Pasta 2",
+         ListEntry{"Pasta 2", ItemType::Directory, At(2026, 3, 2, 15, 13), 4096}},
+        {"-rw-r--r-- 1 ftp grupo com muitas palavras no nome como o cygwin permite 83853 Jan 22 "
+         " 2001 longo.tar.gz",
+         ListEntry{"longo.tar.gz", ItemType::File, At(2001, 1, 22), 83853}},
+        // The link count run into the mode, with and without a marker.
+        {"drwxr-x---+1464 ana      ana          8192 Feb 25 13:17 fotos",
+         ListEntry{"fotos", ItemType::Directory, At(2026, 2, 25, 13, 17), 8192}},
+        {"-rw-r--r--12 u g 5 Mar  5  2024 junto",
+         ListEntry{"junto", ItemType::File, At(2024, 3, 5), 5}},
+        // A mode of nine letters.
+        {"drwxr-xr- 2 u g 4096 Mar  5  2024 nove",
+         ListEntry{"nove", ItemType::Directory, At(2024, 3, 5), 4096}},
+        // Sizes up to 2^63 - 1 are held; past it the size is unknown.
+        {"-rw-r--r-- 1 u g 9223372036854775807 Mar  5  2024 maximo",
+         ListEntry{"maximo", ItemType::File, At(2024, 3, 5), 9223372036854775807LL}},
+        {"-rw-r--r-- 1 u g 9223372036854775808 Mar  5  2024 enorme",
+         ListEntry{"enorme", ItemType::File, At(2024, 3, 5), -1}},
+        {"-rw-r--r-- 1 u g 123456789012345678901234 Mar  5 09:07 gigante",
+         ListEntry{"gigante", ItemType::File, At(2026, 3, 5, 9, 7), -1}},
+        // ISO dates.
+        {"-rw-r--r-- 1 u g 346 2005-06-07 21:22 servicos.txt",
+         ListEntry{"servicos.txt", ItemType::File, At(2005, 6, 7, 21, 22), 346}},
+        {"lrwxrwxrwx 1 u g 23 2005-03-02 18:06 macros -> ../macros",
+         ListEntry{"macros", ItemType::Other, At(2005, 3, 2, 18, 6), 23}},
+        // The day before the month; a year may follow the time.
+        {"-rw-r--r-- 1 u g 123 01 oct 2004 dia-antes",
+         ListEntry{"dia-antes", ItemType::File, At(2004, 10, 1), 123}},
+        {"drwxr-xr-x 2 u g 4096 29 Jul 02:27 2014 pasta",
+         ListEntry{"pasta", ItemType::Directory, At(2014, 7, 29, 2, 27), 4096}},
+        {"-rw-r--r-- 1 u g 5 05 mar 09:07 recente",
+         ListEntry{"recente", ItemType::File, At(2026, 3, 5, 9, 7), 5}},
+        {"-rw-r--r-- 1 u g 5 05 mar 09:07 2014",
+         ListEntry{"2014", ItemType::File, At(2026, 3, 5, 9, 7), 5}},
+        // East-Asian months, days and years.
+        {"-rw-rw---- 1 u g 0 6\u6708 3\u65e5 2003\u5e74 \u8a66\u9a13.csv",
+         ListEntry{"\u8a66\u9a13.csv", ItemType::File, At(2003, 6, 3), 0}},
+        {"-rw-rw---- 1 u g 9 8\u6708 17\u65e5 20:10 caerrinf",
+         ListEntry{"caerrinf", ItemType::File, At(2026, 8, 17, 20, 10), 9}},
+        {"drwxr-xr-x 2 u g 4096 3\u6708 2 15:13 zxbox",
+         ListEntry{"zxbox", ItemType::Directory, At(2026, 3, 2, 15, 13), 4096}},
+        {"-rw-r--r-- 1 u g 7 12\uc6d4 25\uc77c 2020\ub144 natal",
+         ListEntry{"natal", ItemType::File, At(2020, 12, 25), 7}},
+        // A column that cannot be read leaves its field unknown; the entry stays.
+        {"-rw-r--r-- 1 u g 1 Feb 30  2024 fev30", ListEntry{"fev30", ItemType::File, {}, 1}},
+        {"-rw-r--r-- 1 u g 10 Mar 32 09:07 dia32", ListEntry{"dia32", ItemType::File, {}, 10}},
+        {"-rw-r--r-- 1 u g 10 Mar  5 25:07 hora25", ListEntry{"hora25", ItemType::File, {}, 10}},
+        {"-rw-r--r-- 1 u g 10 Feb 29 09:07 fev29", // not in a leap year: no date
+         ListEntry{"fev29", ItemType::File, {}, 10}},
+        {"-rw-r--r-- 1 u g 10 2012-30-07 00:31 mes30", ListEntry{"mes30", ItemType::File, {}, 10}},
+        {"-rw-r--r-- 1 u g 10 Foo  5 09:07 mesFoo", ListEntry{"mesFoo", ItemType::File, {}, 10}},
+        {"-rw-r--r-- 1 u g 10 17 \u043c\u0430\u0439 2011 russo",
+         ListEntry{"russo", ItemType::File, {}, 10}},
+        {"-rw-r--r-- 1 u g ten Mar  5 09:07 dez",
+         ListEntry{"dez", ItemType::File, At(2026, 3, 5, 9, 7), -1}},
+        {"-rw-r--r-- 1 u g 119:26 Aug 22  2000 tamanho",
+         ListEntry{"tamanho", ItemType::File, At(2000, 8, 22), -1}},
+        // Two columns unreadable, no kind, or no name: no entry.
+        {"-rw-r--r-- 1 u g ten Foo  5 09:07 x", std::nullopt},
+        {"rwxr-xr-x 1 u g 10 Mar  5 09:07 x", std::nullopt},
         {"total 12", std::nullopt},
         {"-rw-r--r-- 1 u g 10 Mar  5 09:07", std::nullopt},
         {"-rw-r--r-- 1 u g 10 Mar  5 09:07 ", std::nullopt},
-        {"-rw-r--r-- 1 u g 10 Foo  5 09:07 x", std::nullopt},
-        {"-rw-r--r-- 1 u g 10 Mar 32 09:07 x", std::nullopt},
-        {"-rw-r--r-- 1 u g 10 Mar  5 25:07 x", std::nullopt},
-        {"-rw-r--r-- 1 u g ten Mar  5 09:07 x", std::nullopt},
         {"xrw-r--r-- 1 u g 10 Mar  5 09:07 x", std::nullopt},
+        {"-rw-r--r-- 1 u g", std::nullopt},
         {"random garbage", std::nullopt},
     };
     for (const auto& c : cases) {
@@ -327,22 +384,37 @@ TEST(ListParser, Unix) {
     }
 }
 
-// Every month name, in any case, gives its month; a near miss gives no date.
+// Every month name, in any case, gives its month: English, then Portuguese
+// (with or without a final dot), German and Spanish. A near miss gives no date
+// and keeps the entry.
 TEST(ListParser, UnixMonthNames) {
-    const char* const names[] = {"Jan", "FEB", "mar", "Apr", "may", "JUN",
-                                 "Jul", "aUg", "Sep", "OCT", "Nov", "dec"};
+    const std::vector<std::vector<std::string>> names = {
+        {"Jan", "jan.", "ENE"},
+        {"FEB", "fev", "Fev."},
+        {"mar", "Mar.", "Mrz", "M\xc3\xa4r", "M\xe4r", "M\xc3\x84R"},
+        {"Apr", "abr", "abr."},
+        {"may", "mai", "Mai."},
+        {"JUN", "jun."},
+        {"Jul", "jul."},
+        {"aUg", "ago", "ago."},
+        {"Sep", "set", "set."},
+        {"OCT", "out", "out.", "Okt"},
+        {"Nov", "nov."},
+        {"dec", "dez", "dez.", "dic"},
+    };
     for (int month = 1; month <= 12; ++month) {
-        const std::string line =
-            std::string("-rw-r--r-- 1 u g 1 ") + names[month - 1] + "  3  2020 x";
-        SCOPED_TRACE(line);
-        const auto entry = ParseListLine(line, At(2026, 12, 15));
-        ASSERT_TRUE(entry);
-        EXPECT_EQ(entry->ModifiedDate, At(2020, month, 3));
+        for (const std::string& name : names[month - 1]) {
+            const std::string line = "-rw-r--r-- 1 u g 1 " + name + "  3  2020 x";
+            SCOPED_TRACE(line);
+            const auto entry = ParseListLine(line, At(2026, 12, 15));
+            ASSERT_TRUE(entry);
+            EXPECT_EQ(entry->ModifiedDate, At(2020, month, 3));
+        }
     }
-    for (const char* miss : {"Jam", "Dex", "Ja", "Janu", "J\xe1n"}) {
+    for (const char* miss : {"Jam", "Dex", "Ja", "Janu", "J\xe1n", "fev..", "13\u6708"}) {
         const std::string line = std::string("-rw-r--r-- 1 u g 1 ") + miss + "  3  2020 x";
         SCOPED_TRACE(line);
-        EXPECT_FALSE(ParseListLine(line, At(2026, 12, 15)));
+        EXPECT_EQ(ParseListLine(line, At(2026, 12, 15)), (ListEntry{"x", ItemType::File, {}, 1}));
     }
 }
 
@@ -401,10 +473,23 @@ TEST(ListParser, WindowsIis) {
          ListEntry{" Pasta", ItemType::Directory, At(2026, 12, 1, 10, 0), -1}},
         {"12-01-26  10:00AM <DIR> curto", // not padded as IIS pads it
          ListEntry{"curto", ItemType::Directory, At(2026, 12, 1, 10, 0), -1}},
-        {"03-05-24  13:07PM                 1 bad", std::nullopt},
-        {"13-05-24  09:07AM                 1 bad", std::nullopt},
-        {"04-31-24  09:07AM                 1 bad", std::nullopt},
+        // Four-digit ISO dates.
+        {"2002-09-02  18:48  <DIR>  nome",
+         ListEntry{"nome", ItemType::Directory, At(2002, 9, 2, 18, 48), -1}},
+        {"2002-09-02  06:48PM            1234 iso.txt",
+         ListEntry{"iso.txt", ItemType::File, At(2002, 9, 2, 18, 48), 1234}},
+        // A date or size that cannot be read is unknown; the entry stays.
+        {"03-05-24  13:07PM                 1 hora13", ListEntry{"hora13", ItemType::File, {}, 1}},
+        {"03-05-24  09:61AM                 1 minuto61",
+         ListEntry{"minuto61", ItemType::File, {}, 1}},
+        {"13-05-24  09:07AM                 1 mes13", ListEntry{"mes13", ItemType::File, {}, 1}},
+        {"04-31-24  09:07AM       <DIR>          abril31",
+         ListEntry{"abril31", ItemType::Directory, {}, -1}},
+        {"2002-13-02  18:48  <DIR>  iso13", ListEntry{"iso13", ItemType::Directory, {}, -1}},
+        {"03-05-24  09:07AM  99999999999999999999 enorme",
+         ListEntry{"enorme", ItemType::File, At(2024, 3, 5, 9, 7), -1}},
         {"03-05-24  09:07AM       <DIR>", std::nullopt},
+        {"2002-09-02", std::nullopt},
         {"03-05-24  09:07AM       abc name", std::nullopt},
         {"03-05-24  nine AM 1 x", std::nullopt},
         {"2024", std::nullopt},

@@ -275,7 +275,7 @@ TEST_F(Tamanho, ARemoteFileShowsItsOwnEntryBesideDirectoriesAndDots) {
     Atualiza();
 }
 
-TEST_F(Tamanho, ASizeRefusedByTheServerShowsMinusOneBytes) {
+TEST_F(Tamanho, ASizeRefusedByTheServerShowsTheListedSizeOrNone) {
     Escreve(F().PastaEmpresa() / "RECUSA.TXT", 500);
     HoraUtc(F().PastaEmpresa() / "RECUSA.TXT", {2023, 7, 8, 16, 5, 9});
     Atualiza();
@@ -283,8 +283,19 @@ TEST_F(Tamanho, ASizeRefusedByTheServerShowsMinusOneBytes) {
     ClicaItem(J().FtpArquivos, "RECUSA.TXT");
     ClicaTamanho();
     F().Servidor().Allow("SIZE");
-    EsperaPainel({"FTP:\\\\ACME", "RECUSA.TXT", "08/07/2023", "16:05:09", "-1 Bytes"}, 0);
+    EsperaPainel({"FTP:\\\\ACME", "RECUSA.TXT", "08/07/2023", "16:05:09", "500 Bytes"}, 0);
     EXPECT_TRUE(F().Conectado());
+    Ok(J().FtpArquivos);
+
+    // Known neither from SIZE nor from the listing: no figure at all.
+    F().Servidor().SizeFact(false);
+    Atualiza();
+    F().Servidor().Deny("SIZE");
+    ClicaItem(J().FtpArquivos, "RECUSA.TXT");
+    ClicaTamanho();
+    F().Servidor().Allow("SIZE");
+    F().Servidor().SizeFact(true);
+    EsperaPainel({"FTP:\\\\ACME", "RECUSA.TXT", "08/07/2023", "16:05:09", ""}, 0);
     Ok(J().FtpArquivos);
     fs::remove(F().PastaEmpresa() / "RECUSA.TXT");
     Atualiza();

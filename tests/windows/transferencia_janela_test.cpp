@@ -124,6 +124,7 @@ TEST_F(ComRelogio, AtualizaProcessoMostraAsFigurasNaJanela) {
     TFrmBaixar j(nullptr, {});
     constexpr qint64 kGiB = 1024LL * 1024 * 1024;
     j.FTamanho = 5 * kGiB;
+    j.FTamanhoConhecido = true;
     relogio.agora = HoraDoDia::De(8, 0, 0);
     j.IniciaTransferencia();
     EXPECT_FALSE(j.Progresso->isHidden());

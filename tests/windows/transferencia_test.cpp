@@ -758,8 +758,8 @@ TEST_F(Transferencia, TamanhoRecebidoDiferenteDoAnunciado) {
 
 // The process serving `raiz`, found by its command line.
 // A server that gives no SIZE: the listing's size stands in for it; when the
-// listing has none either, nothing is shown and the file still arrives whole.
-// Either way the bar is full at the end.
+// listing has none either, no size and no total are shown (not "0 Bytes") and
+// the file still arrives whole. Either way the bar is full at the end.
 TEST_F(Transferencia, ServidorSemTamanho) {
     struct Caso {
         bool tamanhoNaListagem;
@@ -783,6 +783,7 @@ TEST_F(Transferencia, ServidorSemTamanho) {
         f.Servidor().SizeFact(true);
         ASSERT_TRUE(v->apareceu);
         EXPECT_EQ(v->tamanho, c.tamanho);
+        EXPECT_EQ(v->total, c.tamanho);
         EXPECT_EQ(v->legenda, "Dowload Concluído");
         EXPECT_EQ(v->porcento, "100.00 %");
         EXPECT_GT(v->barraMaximo, 0);

@@ -25,9 +25,6 @@ public:
     ClientSettings& Settings();
     const ClientSettings& Settings() const;
 
-    // Routing tag of the work events, read and written by the windows only.
-    int Tag = 0;
-
     // Running byte count of the current transfer, called on the thread that runs
     // Put/Get, at a bounded rate (about 25 a second) plus once with the final count.
     std::function<void(WorkMode, std::int64_t)> OnWork;

@@ -26,11 +26,14 @@ public:
         : std::runtime_error(std::move(message)), kind_(kind), code_(code) {}
 
     Kind kind() const noexcept { return kind_; }
-    // The server's reply code for Kind::Reply; the C library's error number
-    // (errno) for Kind::LocalFile, which tells a full disk or a name too long
-    // from other failures; 0 otherwise.
+    // The server's reply code when the server answered: Kind::Reply, and
+    // Kind::Tls when AUTH TLS was refused; the C library's error number (errno)
+    // for Kind::LocalFile, which tells a full disk or a name too long from other
+    // failures; 0 otherwise.
     int code() const noexcept { return code_; }
-    bool permanent() const noexcept { return kind_ == Kind::Reply && code_ >= 500 && code_ <= 599; }
+    bool permanent() const noexcept {
+        return (kind_ == Kind::Reply || kind_ == Kind::Tls) && code_ >= 500 && code_ <= 599;
+    }
 
 private:
     Kind kind_;
