@@ -938,6 +938,27 @@ TEST_F(Transferencia, ConexaoCaiNoMeioDoDownload) {
     EXPECT_EQ(f->sessao->Tag, 0);
 }
 
+// A connection the server drops while the download window looks the file up:
+// the window tells it in Portuguese, as the main window does, not in the
+// engine's own words.
+TEST_F(Transferencia, ConexaoCaiNaAtivacaoDoDownloadEmPortugues) {
+    const fs::path escolhido = PastaLocal() / "leiame.txt";
+    SelecionaRemoto(QStringLiteral("LEIAME.TXT"));
+    f.Servidor().DieOn("MLSD");
+    auto v = AgendaJanela<TFrmBaixar>(/*transferir=*/false);
+    Caixas::ProximoArquivo(QString::fromStdString(escolhido.string()));
+    Caixas::ProximaResposta(RespostaCaixa::Sim);
+    f.Clica("BtnBaixar");
+    EXPECT_TRUE(f.EsperaOcioso());
+    f.Servidor().LiveOn("MLSD");
+    ASSERT_TRUE(v->apareceu);
+    const CaixaMostrada* erro = Caixa(QStringLiteral("ZEV SISTEMAS - FTP"));
+    ASSERT_NE(erro, nullptr);
+    EXPECT_EQ(erro->texto, "O servidor encerrou a conexão.");
+    EXPECT_EQ(erro->icone, IconeCaixa::Erro);
+    EXPECT_FALSE(fs::exists(escolhido));
+}
+
 // The file changed on the server after its size was announced: what arrived
 // is not what was announced, so nothing is kept and the user's file is back.
 TEST_F(Transferencia, TamanhoRecebidoDiferenteDoAnunciado) {
