@@ -476,10 +476,11 @@ QString TFrmPrincipal::Entrada(const QString& titulo, const QString& rotulo) {
     return r;
 }
 
-std::optional<QString> TFrmPrincipal::SalvarArquivo(const QString& nomeInicial) {
+std::optional<QString> TFrmPrincipal::SalvarArquivo(const QString& nomeInicial,
+                                                    const QString& pasta) {
     QPointer<TFrmPrincipal> eu(this);
     Segue(eu);
-    std::optional<QString> r = Caixas::SalvarArquivo(this, nomeInicial);
+    std::optional<QString> r = Caixas::SalvarArquivo(this, nomeInicial, pasta);
     Segue(eu);
     return r;
 }

@@ -185,7 +185,9 @@ void TFrmPrincipal::BtnBaixarClick() {
     const QString nomeRemoto = MaiusculoAparado(selecionados.first()->text());
 
     ProcessaMensagens();
-    const std::optional<QString> escolhido = SalvarArquivo(NomeParaSalvar(nomeRemoto));
+    // The dialog opens where the user is working: the local pane's folder.
+    const std::optional<QString> escolhido =
+        SalvarArquivo(NomeParaSalvar(nomeRemoto), Diretorios->Diretorio());
     ProcessaMensagens();
     if (!escolhido || EmBranco(*escolhido))
         return;

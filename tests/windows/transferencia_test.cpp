@@ -1232,6 +1232,23 @@ TEST_F(Transferencia, NomeRemotoComSeparadorNaoViraCaminho) {
     EXPECT_EQ(Caixas::Mostradas().back().texto, "X.TXT");
 }
 
+// The save dialog opens in the folder the local pane shows, not in the
+// program's working folder.
+TEST_F(Transferencia, SalvarComoAbreNaPastaDoPainelLocal) {
+    EscreveArquivo(PastaLocal() / "sub" / "x.txt", "x");
+    f->Diretorios->setDiretorio(QString::fromStdString((PastaLocal() / "sub").string()));
+    SelecionaRemoto(QStringLiteral("LEIAME.TXT"));
+    Caixas::ProximoArquivo(std::nullopt); // cancelled
+    f.Clica("BtnBaixar");
+    ASSERT_FALSE(Caixas::Mostradas().empty());
+    const CaixaMostrada& dialogo = Caixas::Mostradas().back();
+    EXPECT_EQ(dialogo.tipo, CaixaMostrada::Tipo::SalvarArquivo);
+    EXPECT_EQ(dialogo.texto, "LEIAME.TXT");
+    EXPECT_EQ(QDir(dialogo.pasta).canonicalPath(),
+              QDir(QString::fromStdString((PastaLocal() / "sub").string())).canonicalPath());
+    EXPECT_NE(QDir(dialogo.pasta).canonicalPath(), QDir::current().canonicalPath());
+}
+
 TEST_F(Transferencia, SemArquivoRemotoSelecionado) {
     QApplication::setActiveWindow(&f.Janela());
     f->FtpArquivos->clearSelection();
