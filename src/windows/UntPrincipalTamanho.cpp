@@ -59,6 +59,7 @@ void TFrmPrincipal::BtnTamanhoClick() {
         // case is not the entry meant.
         CarimboRemotoTexto carimbo;
         std::int64_t tamanho = -1;
+        std::int64_t listado = -1; // the size in the listing entry, -1 when it gives none
         const std::string nomeFtp = nome.toStdString();
         auto mostraCarimbo = [&] {
             EdtData->setText(Texto(carimbo.data));
@@ -68,8 +69,10 @@ void TFrmPrincipal::BtnTamanhoClick() {
             Ftp([&](ftp::FtpClient& c) {
                 const ftp::ListEntry* entrada =
                     EntradaListada(c.DirectoryListing(), nomeFtp, ftp::ItemType::File);
-                if (entrada)
+                if (entrada) {
                     carimbo = CarimboRemoto(entrada->ModifiedDate);
+                    listado = entrada->Size;
+                }
                 tamanho = c.Size(entrada ? entrada->FileName : nomeFtp);
             });
         } catch (const std::exception& e) {
@@ -78,7 +81,12 @@ void TFrmPrincipal::BtnTamanhoClick() {
             return;
         }
         mostraCarimbo();
-        EdtTamanho->setText(Texto(QtdeBytes(static_cast<double>(tamanho))));
+        // A server that refuses SIZE still gave the size in its listing, as the
+        // download takes it; with neither, no size is shown rather than -1.
+        if (tamanho < 0)
+            tamanho = listado;
+        EdtTamanho->setText(tamanho >= 0 ? Texto(QtdeBytes(static_cast<double>(tamanho)))
+                                         : QString());
 
         PnlArquivo->show();
         PnlArquivo->raise();
