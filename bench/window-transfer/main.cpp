@@ -209,7 +209,10 @@ Medida PelaJanela(std::uint16_t porta, const fs::path& pasta) {
     s.password = kSenha;
     sessao.Executa([](zev::ftp::FtpClient& cl) { cl.Connect(); });
 
-    zev::TFrmBaixar janela(nullptr, {&sessao, nullptr});
+    zev::PedidoDownload pedido;
+    pedido.arquivo = {kNome, QString::fromStdString((pasta / "BIG.BIN.ZEV").string()),
+                      QString::fromStdString((pasta / "BIG.BIN").string())};
+    zev::TFrmBaixar janela(nullptr, {&sessao, nullptr}, pedido);
     // The main window's routing of the work events, tag 2 to this window.
     QObject::connect(
         &sessao, &zev::SessaoFtp::trabalho, &janela,
@@ -218,9 +221,6 @@ Medida PelaJanela(std::uint16_t porta, const fs::path& pasta) {
                 janela.RecebeTrabalho(contagem);
         },
         Qt::QueuedConnection);
-    janela.FNomeRemoto = kNome;
-    janela.FArquivoTemp = QString::fromStdString((pasta / "BIG.BIN.ZEV").string());
-    janela.FArquivoFinal = QString::fromStdString((pasta / "BIG.BIN").string());
     janela.show();
     QElapsedTimer espera;
     espera.start();
@@ -240,7 +240,7 @@ Medida PelaJanela(std::uint16_t porta, const fs::path& pasta) {
     m.cpuMs = Cpu(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
     m.uiCpuMs = Cpu(CLOCK_THREAD_CPUTIME_ID) - ui0;
     m.uiDespertares = Despertares() - despertares0;
-    if (!janela.Concluido())
+    if (janela.Resultado().desfecho != zev::Desfecho::Concluido)
         throw std::runtime_error("the download window did not finish");
     sessao.Executa([](zev::ftp::FtpClient& cl) { cl.Disconnect(); });
     fs::remove(pasta / "BIG.BIN");
@@ -283,7 +283,9 @@ Medida PelaJanelaEnvio(std::uint16_t porta, const fs::path& local, const fs::pat
     s.password = kSenha;
     sessao.Executa([](zev::ftp::FtpClient& cl) { cl.Connect(); });
 
-    zev::TFrmAtualiza janela(nullptr, {&sessao, &plataforma});
+    zev::PedidoEnvio pedido;
+    pedido.arquivo = {QString::fromStdString(local.string()), kEnviado};
+    zev::TFrmAtualiza janela(nullptr, {&sessao, &plataforma}, pedido);
     // The main window's routing of the work events, tag 1 to this window.
     QObject::connect(
         &sessao, &zev::SessaoFtp::trabalho, &janela,
@@ -292,8 +294,6 @@ Medida PelaJanelaEnvio(std::uint16_t porta, const fs::path& local, const fs::pat
                 janela.RecebeTrabalho(contagem);
         },
         Qt::QueuedConnection);
-    janela.FCaminho = QString::fromStdString(local.string());
-    janela.FNomeArquivo = kEnviado;
     janela.show();
     QElapsedTimer espera;
     espera.start();
@@ -313,7 +313,7 @@ Medida PelaJanelaEnvio(std::uint16_t porta, const fs::path& local, const fs::pat
     m.cpuMs = Cpu(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
     m.uiCpuMs = Cpu(CLOCK_THREAD_CPUTIME_ID) - ui0;
     m.uiDespertares = Despertares() - despertares0;
-    if (!janela.Enviado())
+    if (janela.Resultado().desfecho != zev::Desfecho::Concluido)
         throw std::runtime_error("the upload window did not finish");
     sessao.Executa([](zev::ftp::FtpClient& cl) { cl.Disconnect(); });
     fs::remove(raiz / kEnviado);

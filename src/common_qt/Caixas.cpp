@@ -1,6 +1,7 @@
 #include "Caixas.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -165,7 +166,8 @@ std::optional<QString> Caixas::Senha(QWidget* dono, const QString& titulo, const
     return caixa.textValue();
 }
 
-std::optional<QString> Caixas::SalvarArquivo(QWidget* dono, const QString& nomeInicial) {
+std::optional<QString> Caixas::SalvarArquivo(QWidget* dono, const QString& nomeInicial,
+                                             const QString& pasta) {
     auto& t = Teste();
     if (t.ligado) {
         t.mostradas.push_back({CaixaMostrada::Tipo::SalvarArquivo,
@@ -173,7 +175,8 @@ std::optional<QString> Caixas::SalvarArquivo(QWidget* dono, const QString& nomeI
                                nomeInicial,
                                IconeCaixa::Nenhum,
                                BotoesCaixa::Ok,
-                               false});
+                               false,
+                               pasta});
         std::optional<QString> caminho;
         if (!t.arquivos.empty()) {
             caminho.swap(t.arquivos.front());
@@ -182,9 +185,10 @@ std::optional<QString> Caixas::SalvarArquivo(QWidget* dono, const QString& nomeI
         return caminho;
     }
     // The caller asks about replacing an existing file itself.
-    QString escolhido =
-        QFileDialog::getSaveFileName(DonoOuAtiva(dono), QString(), nomeInicial, QString(), nullptr,
-                                     QFileDialog::DontConfirmOverwrite);
+    QString escolhido = QFileDialog::getSaveFileName(
+        DonoOuAtiva(dono), QString(),
+        pasta.isEmpty() ? nomeInicial : QDir(pasta).filePath(nomeInicial), QString(), nullptr,
+        QFileDialog::DontConfirmOverwrite);
     if (escolhido.isEmpty())
         return std::nullopt;
     return escolhido;

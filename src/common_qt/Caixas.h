@@ -22,6 +22,7 @@ struct CaixaMostrada {
     IconeCaixa icone = IconeCaixa::Nenhum;
     BotoesCaixa botoes = BotoesCaixa::Ok;
     bool padraoNao = false; // No is the default button
+    QString pasta;          // the folder the save dialog opens in (empty: the working folder)
 };
 
 class Caixas {
@@ -35,8 +36,10 @@ public:
     // nullopt when cancelled (OK on an empty field gives an empty text).
     static std::optional<QString> Senha(QWidget* dono, const QString& titulo,
                                         const QString& rotulo);
-    // Save-file dialog preset with a file name; nullopt when cancelled.
-    static std::optional<QString> SalvarArquivo(QWidget* dono, const QString& nomeInicial);
+    // Save-file dialog preset with a file name, opening in `pasta` (when given);
+    // nullopt when cancelled.
+    static std::optional<QString> SalvarArquivo(QWidget* dono, const QString& nomeInicial,
+                                                const QString& pasta = {});
 
     // --- tests ---------------------------------------------------------------
     // In test mode no box is ever shown: each call takes the next queued answer

@@ -302,10 +302,20 @@ void JanelaTransferencia::AtualizaProcesso() {
         mostra(EdtTransf, f.transferido);
         mostra(EdtTaxa, f.taxa);
     }
+    // Called from the work event too, where nothing catches JanelaFechada: a
+    // window gone meanwhile is left alone here, and the handlers that call
+    // this raise it themselves.
+    QPointer<JanelaTransferencia> eu(this);
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
-    if (isVisible() && !mudou.isEmpty())
+    if (eu && isVisible() && !mudou.isEmpty())
         repaint(mudou);
+}
+
+void JanelaTransferencia::Atualiza() {
+    QPointer<JanelaTransferencia> eu(this);
+    AtualizaProcesso();
+    Segue(eu);
 }
 
 void JanelaTransferencia::RecebeTrabalho(qint64 contagem) {
@@ -318,18 +328,48 @@ bool JanelaTransferencia::PodeTransferir() const {
 }
 
 void JanelaTransferencia::BtnSairClick() {
-    if (transferindo_)
+    if (transferindo_) {
+        PedeCancelamento();
         return;
+    }
     done(QDialog::Rejected);
 }
 
 void JanelaTransferencia::reject() {
-    if (BtnSair->isEnabled() && !transferindo_)
+    if (BtnSair->isEnabled())
         BtnSairClick();
 }
 
 void JanelaTransferencia::closeEvent(QCloseEvent* e) {
     e->ignore();
+    if (transferindo_)
+        PedeCancelamento();
+}
+
+void JanelaTransferencia::PedeCancelamento() {
+    // One question at a time: a second close request while the box is up
+    // has nothing to add.
+    if (perguntando_ || cancelado_)
+        return;
+    QPointer<JanelaTransferencia> eu(this);
+    perguntando_ = true;
+    const RespostaCaixa resposta =
+        Caixas::Mensagem(this, QStringLiteral("Cancelar transferência"),
+                         QStringLiteral("Deseja cancelar a transferência?"), IconeCaixa::Pergunta,
+                         BotoesCaixa::SimNao, /*padraoNao=*/true);
+    // This runs inside the handler's wait, not as a handler of its own: a
+    // window gone meanwhile is for that handler's guard to notice.
+    if (!eu)
+        return;
+    perguntando_ = false;
+    if (resposta != RespostaCaixa::Sim || !transferindo_)
+        return;
+    cancelado_ = true;
+    // The engine ends the call under way within a fraction of a second,
+    // whatever the server does, and refuses every later one on this
+    // connection: nothing more is sent for a transfer the user stopped.
+    if (servicos_.sessao)
+        servicos_.sessao->Cancela();
 }
 
 void JanelaTransferencia::Protege(const std::function<void()>& tratador) {
@@ -344,6 +384,25 @@ void JanelaTransferencia::Protege(const std::function<void()>& tratador) {
     }
 }
 
+void JanelaTransferencia::Segue(const QPointer<JanelaTransferencia>& eu) {
+    if (!eu)
+        throw JanelaFechada{};
+}
+
+void JanelaTransferencia::ProcessaMensagens() {
+    QPointer<JanelaTransferencia> eu(this);
+    QCoreApplication::processEvents();
+    Segue(eu);
+}
+
+RespostaCaixa JanelaTransferencia::Mensagem(const QString& titulo, const QString& texto,
+                                            IconeCaixa icone, BotoesCaixa botoes) {
+    QPointer<JanelaTransferencia> eu(this);
+    const RespostaCaixa r = Caixas::Mensagem(this, titulo, texto, icone, botoes);
+    Segue(eu);
+    return r;
+}
+
 void JanelaTransferencia::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     DesabilitaFechar(this);
@@ -351,17 +410,23 @@ void JanelaTransferencia::showEvent(QShowEvent* e) {
         ativada_ = true;
         // Once the dialog's own loop runs, as an activation on being shown.
         QTimer::singleShot(0, this, [this] {
-            QPointer<JanelaTransferencia> eu(this);
-            Protege([this] { FormActivate(); });
-            if (eu)
+            Protege([this] {
+                FormActivate();
                 ativacaoFeita_ = true;
+            });
         });
     }
 }
 
 void JanelaTransferencia::Ftp(const std::function<void(ftp::FtpClient&)>& chamada) {
+    const auto cancelada = [] {
+        return ftp::FtpError(ftp::FtpError::Kind::Cancelled, "cancelled by the user");
+    };
+    if (cancelado_)
+        throw cancelada();
     if (!servicos_.sessao)
-        throw ftp::FtpError(ftp::FtpError::Kind::NotConnected, "Sem conexão com o servidor.");
+        throw ftp::FtpError(ftp::FtpError::Kind::NotConnected, "not connected");
+    QPointer<JanelaTransferencia> eu(this);
     try {
         servicos_.sessao->Executa(chamada);
     } catch (const SessaoOcupada&) {
@@ -369,6 +434,9 @@ void JanelaTransferencia::Ftp(const std::function<void(ftp::FtpClient&)>& chamad
         // for a transfer that is a failure like any other.
         throw ftp::FtpError(ftp::FtpError::Kind::Cancelled, "another call is under way");
     }
+    Segue(eu);
+    if (cancelado_)
+        throw cancelada();
 }
 
 void JanelaTransferencia::DefineTag(int tag) {
@@ -380,7 +448,7 @@ void JanelaTransferencia::IniciaTransferencia() {
     iniciada_ = true;
     transferindo_ = true;
     BtnAtualizar->setEnabled(false);
-    BtnSair->setEnabled(false);
+    BtnSair->setEnabled(true);
     const qint64 total = BytesATransferir();
     Progresso->setRange(0, total > 0 ? MaximoBarra(total) : 1);
     LblMensagem->hide();
@@ -394,14 +462,26 @@ void JanelaTransferencia::IniciaTransferencia() {
     FTransferido = 0;
     estado_.inicio = Relogio().Agora();
     estado_.taxa = 0;
+    QPointer<JanelaTransferencia> eu(this);
     AtualizaProcesso();
+    Segue(eu);
 }
 
-void JanelaTransferencia::TerminaTransferencia() {
+void JanelaTransferencia::TerminaTransferencia(Desfecho desfecho, const QString& motivo) {
     transferindo_ = false;
+    resultado_.desfecho = desfecho;
+    resultado_.motivo = motivo;
     BtnAtualizar->setEnabled(false);
     BtnSair->setEnabled(true);
     BtnSair->setFocus();
+}
+
+void JanelaTransferencia::TerminaCancelada() {
+    setWindowTitle(QStringLiteral("Transferência cancelada"));
+    Progresso->hide();
+    LblMensagem->setText(QStringLiteral("TRANSFERÊNCIA CANCELADA !"));
+    LblMensagem->show();
+    TerminaTransferencia(Desfecho::Cancelado);
 }
 
 } // namespace zev

@@ -1,11 +1,16 @@
 #pragma once
 // What the upload and the download windows share: one layout, the progress
-// state and its refresh, and the rules that keep the window open while a
-// transfer runs. Each window adds its texts, its activation and its transfer.
+// state and its refresh, the way out of a running transfer (SAIR, Esc or a
+// close request asks whether to cancel it), the one guard for a window closed
+// during a wait, and the result handed back to the launcher. Each window adds
+// its texts, its activation and its transfer.
 
+#include "Caixas.h"
+#include "PedidoTransferencia.h"
 #include "Progresso.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -86,17 +91,21 @@ public:
     // A work event for this window: the running count, then a refresh.
     void RecebeTrabalho(qint64 contagem);
 
-    // The start of a transfer: buttons off, bar in the message band and reset,
-    // total shown, start instant taken.
+    // The start of a transfer (raises JanelaFechada when the window went during
+    // its refresh): the transfer button off (SAIR stays on, as the
+    // way to cancel), bar in the message band and reset, total shown, start
+    // instant taken.
     void IniciaTransferencia();
 
     virtual void FormActivate() = 0;
     virtual void BtnAtualizarClick() = 0;
+    // Closes the window; while a transfer runs, asks whether to cancel it.
     void BtnSairClick();
 
-    // True from the start of the transfer until its outcome is settled; the
-    // window cannot be closed meanwhile.
+    // True from the start of the transfer until its outcome is settled.
     bool Transferindo() const { return transferindo_; }
+    // The user chose to cancel the transfer under way.
+    bool Cancelado() const { return cancelado_; }
 
     // The activation on being shown has run (whatever it found).
     bool Ativada() const { return ativacaoFeita_; }
@@ -109,6 +118,9 @@ public:
     // Sample instant of the latest refresh, start instant and average rate.
     const EstadoProgresso& Estado() const { return estado_; }
 
+    // What came of the window, for the launcher once it has closed.
+    const ResultadoTransferencia& Resultado() const { return resultado_; }
+
 protected:
     JanelaTransferencia(QWidget* dono, const ServicosTransferencia& servicos,
                         const TextosTransferencia& textos);
@@ -119,23 +131,38 @@ protected:
     // server never gave shows no total rather than 0.
     virtual bool TotalConhecido() const { return true; }
 
-    // Runs an FTP call on the session; throws what the call threw.
+    // --- waiting ----------------------------------------------------------------
+    // Every wait of a handler goes through these. Each raises JanelaFechada when
+    // the window went (or the main window closed its session) during the wait,
+    // and Protege, the one guard, ends the handler there: after a wait a
+    // handler may assume its window is still there.
+    //
+    // Runs an FTP call on the session; throws what the call threw. A call asked
+    // for once the user cancelled, or one that ended while the user was being
+    // asked and answered Yes, fails as cancelled.
     void Ftp(const std::function<void(ftp::FtpClient&)>& chamada);
+    void ProcessaMensagens();
+    void Atualiza(); // AtualizaProcesso, from a handler
+    RespostaCaixa Mensagem(const QString& titulo, const QString& texto, IconeCaixa icone,
+                           BotoesCaixa botoes);
     void DefineTag(int tag);
 
-    // The end, whatever the outcome: SAIR back and focused, the transfer button
-    // stays off so a window transfers at most once.
-    void TerminaTransferencia();
+    // The end, whatever the outcome: the result noted, SAIR back and focused,
+    // the transfer button stays off so a window transfers at most once.
+    void TerminaTransferencia(Desfecho desfecho, const QString& motivo = {});
+    // The end of a cancelled transfer: the window says so, without a box.
+    void TerminaCancelada();
+    ResultadoTransferencia& ResultadoEmCurso() { return resultado_; }
 
     const ServicosTransferencia& Servicos() const { return servicos_; }
 
     void showEvent(QShowEvent* e) override;
-    // Close requests (the title bar, Alt+F4 as the window system sends it)
-    // are refused: SAIR, or Esc, closes the window.
+    // A close request (the title bar, Alt+F4 as the window system sends it)
+    // asks whether to cancel a running transfer and is refused otherwise:
+    // SAIR, or Esc, closes the window.
     void closeEvent(QCloseEvent* e) override;
 
-    // Runs a handler of the window; when the main window closed under it, the
-    // transfer window closes too.
+    // Runs a handler of the window: the one place that catches JanelaFechada.
     void Protege(const std::function<void()>& tratador);
 
 public:
@@ -145,10 +172,17 @@ public:
 
 private:
     void MontaTela(const TextosTransferencia& textos);
+    // "Deseja cancelar a transferência?"; Yes cancels the call under way.
+    void PedeCancelamento();
+    // Raises JanelaFechada when the window `eu` went.
+    static void Segue(const QPointer<JanelaTransferencia>& eu);
 
     ServicosTransferencia servicos_;
     EstadoProgresso estado_;
+    ResultadoTransferencia resultado_;
     bool transferindo_ = false;
+    bool cancelado_ = false;
+    bool perguntando_ = false;
     bool ativada_ = false;
     bool ativacaoFeita_ = false;
     bool iniciada_ = false;

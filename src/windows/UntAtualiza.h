@@ -12,35 +12,32 @@ namespace zev {
 class TFrmAtualiza : public JanelaTransferencia {
     Q_OBJECT
 public:
-    TFrmAtualiza(QWidget* dono, const ServicosTransferencia& servicos);
+    TFrmAtualiza(QWidget* dono, const ServicosTransferencia& servicos, PedidoEnvio pedido = {});
     ~TFrmAtualiza() override;
 
-    QString FCaminho;     // local file: folder and name as listed
-    QString FNomeArquivo; // final remote name: upper case, trimmed
-    QString FNomeTemp;    // remote name while sending
+    QString FNomeTemp; // remote name while sending
     qint64 TamanhoEnvio = 0;
 
     void FormActivate() override;
     void BtnAtualizarClick() override;
-
-    // The file reached the server under its final name.
-    bool Enviado() const { return enviado_; }
 
 protected:
     qint64 BytesATransferir() const override { return TamanhoEnvio; }
 
 private:
     // Where the file ended up.
-    enum class Resultado {
+    enum class Etapa {
         Enviado,      // complete, under its final name
         Falhou,       // not sent whole; the final name was not touched
         NaoRenomeado, // complete under the temporary name; the final name not touched
         FinalApagado  // complete under the temporary name; the old final file deleted
     };
-    Resultado Envia();
+    Etapa Envia();
     void Falhou(const QString& mensagem);
 
-    bool enviado_ = false;
+    const PedidoEnvio pedido_;
+    QString erro_;                 // why the send failed, for the user
+    bool temporarioNosso_ = false; // the temporary remote file is ours to remove
 };
 
 } // namespace zev

@@ -3,6 +3,7 @@
 #include "Caixas.h"
 #include "FtpClient.h"
 #include "Funcoes.h"
+#include "MensagensFtp.h"
 #include "RegrasListagem.h"
 #include "Unitfunc.h"
 
@@ -11,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 
 #include <vector>
@@ -22,18 +22,18 @@ namespace {
 const QString kTitulo = QStringLiteral("Download de arquivos");
 } // namespace
 
-TFrmBaixar::TFrmBaixar(QWidget* dono, const ServicosTransferencia& servicos)
+TFrmBaixar::TFrmBaixar(QWidget* dono, const ServicosTransferencia& servicos, PedidoDownload pedido)
     : JanelaTransferencia(dono, servicos,
                           {QStringLiteral("Download de arquivos"),
                            QStringLiteral("ARQUIVO A BAIXAR"),
-                           QStringLiteral("DOWNLOAD DO ARQUIVO"), QStringLiteral("DOWNLOAD")}) {
+                           QStringLiteral("DOWNLOAD DO ARQUIVO"), QStringLiteral("DOWNLOAD")}),
+      pedido_(std::move(pedido)), temporario_(pedido_.arquivo.temporario) {
     setObjectName(QStringLiteral("FrmBaixar"));
 }
 
 TFrmBaixar::~TFrmBaixar() = default;
 
 void TFrmBaixar::FormActivate() {
-    QPointer<TFrmBaixar> eu(this);
     NomeReal.clear();
     FTamanho = 0;
     FTamanhoConhecido = false;
@@ -46,19 +46,14 @@ void TFrmBaixar::FormActivate() {
             entradas = c.DirectoryListing();
         });
     } catch (const std::exception& erro) {
-        if (eu)
-            ErroPadrao(QString::fromStdString(erro.what()));
+        ErroPadrao(TextoErroFtp(erro));
         return;
     }
-    if (!eu)
-        return;
-    QCoreApplication::processEvents();
-    if (!eu)
-        return;
+    ProcessaMensagens();
 
     // The first entry in listing order whose name, upper-cased but not trimmed,
     // is the selected one gives the server's own spelling.
-    const std::string procurado = FNomeRemoto.toStdString();
+    const std::string procurado = pedido_.arquivo.nomeRemoto.toStdString();
     try {
         for (const ftp::ListEntry& e : entradas) {
             if (MaiusculasAscii(e.FileName) == procurado) {
@@ -80,31 +75,24 @@ void TFrmBaixar::FormActivate() {
         try {
             Ftp([&](ftp::FtpClient& c) { tamanho = c.Size(nome); });
         } catch (const std::exception& erro) {
-            if (eu)
-                ErroPadrao(QString::fromStdString(erro.what()));
+            ErroPadrao(TextoErroFtp(erro));
             return;
         }
-        if (!eu)
-            return;
         // A server that gives no SIZE still gave the size in its listing: that
         // is what the received file is checked against.
         if (tamanho < 0)
             tamanho = tamanhoListado_;
         FTamanhoConhecido = tamanho >= 0;
         FTamanho = FTamanhoConhecido ? tamanho : 0;
-        EdtNome->setText(FNomeRemoto);
+        EdtNome->setText(pedido_.arquivo.nomeRemoto);
         EdtTamanho->setText(FTamanhoConhecido
                                 ? QString::fromStdString(QtdeBytes(static_cast<double>(FTamanho)))
                                 : QString());
-        QCoreApplication::processEvents();
-        if (!eu)
-            return;
+        ProcessaMensagens();
     }
 
     FTransferido = 0;
-    AtualizaProcesso();
-    if (!eu)
-        return;
+    Atualiza();
     BtnAtualizar->setEnabled(true);
     BtnSair->setEnabled(true);
     BtnAtualizar->setFocus();
@@ -113,51 +101,48 @@ void TFrmBaixar::FormActivate() {
 void TFrmBaixar::BtnAtualizarClick() {
     if (!PodeTransferir())
         return;
-    QPointer<TFrmBaixar> eu(this);
     IniciaTransferencia();
-    if (!eu)
-        return;
-    QCoreApplication::processEvents();
-    if (!eu)
-        return;
+    ProcessaMensagens();
     DefineTag(2);
     const bool recebido = Recebe();
-    if (!eu)
-        return;
-    if (!recebido) {
-        // Nothing half-received is left behind, and the user's own file is back.
+    ResultadoEmCurso().conexaoCancelada = Cancelado();
+    if (!recebido || Cancelado()) {
+        // Nothing half-received is left behind; the user's own file is the
+        // launcher's to put back.
         if (temporarioCriado_)
-            QFile::remove(FArquivoTemp);
-        RestauraBackup();
-        Falhou(QStringLiteral("Houve um erro ao baixar o arquivo. Tente novamente mais tarde."));
+            QFile::remove(temporario_);
+        if (Cancelado()) {
+            TerminaCancelada();
+            return;
+        }
+        QString texto =
+            QStringLiteral("Houve um erro ao baixar o arquivo. Tente novamente mais tarde.");
+        if (!erro_.isEmpty())
+            texto += QStringLiteral("\r\n\r\n") + erro_;
+        Falhou(texto);
         return;
     }
     DefineTag(0);
     if (!FTamanhoConhecido)
-        FTamanho = QFileInfo(FArquivoTemp).size();
+        FTamanho = QFileInfo(temporario_).size();
 
     // A file already under the final name is never replaced: the received data
     // stays where it is and the user is told where.
-    if (QFileInfo::exists(FArquivoFinal) || !QFile::rename(FArquivoTemp, FArquivoFinal)) {
-        RestauraBackup();
+    const QString& final = pedido_.arquivo.final;
+    if (QFileInfo::exists(final) || !QFile::rename(temporario_, final)) {
         Falhou(
             QStringLiteral("O arquivo foi recebido, mas não pôde ser gravado como \"%1\".\r\n\r\n"
                            "Os dados recebidos foram mantidos em \"%2\".")
-                .arg(QDir::toNativeSeparators(FArquivoFinal),
-                     QDir::toNativeSeparators(FArquivoTemp)));
+                .arg(QDir::toNativeSeparators(final), QDir::toNativeSeparators(temporario_)));
         return;
     }
-    concluido_ = true;
     setWindowTitle(QStringLiteral("Dowload Concluído"));
     FTransferido = FTamanho;
-    AtualizaProcesso();
-    if (!eu)
-        return;
+    Atualiza();
     LblMensagem->setText(QStringLiteral("CONCLUÍDO !"));
-    Caixas::Mensagem(this, kTitulo, QStringLiteral("Download concluído com êxito."),
-                     IconeCaixa::Exclamacao, BotoesCaixa::Ok);
-    if (eu)
-        TerminaTransferencia();
+    Mensagem(kTitulo, QStringLiteral("Download concluído com êxito."), IconeCaixa::Exclamacao,
+             BotoesCaixa::Ok);
+    TerminaTransferencia(Desfecho::Concluido);
 }
 
 // The temporary file is made here, and only here: a file of that name that
@@ -166,13 +151,13 @@ void TFrmBaixar::BtnAtualizarClick() {
 // first free name NOME.1.ZEV, NOME.2.ZEV... is taken instead.
 bool TFrmBaixar::CriaTemporario() {
     const QString sufixo = QStringLiteral(".ZEV");
-    const QString base =
-        FArquivoTemp.endsWith(sufixo) ? FArquivoTemp.chopped(sufixo.size()) : FArquivoTemp;
+    const QString pedido = pedido_.arquivo.temporario;
+    const QString base = pedido.endsWith(sufixo) ? pedido.chopped(sufixo.size()) : pedido;
     for (int i = 0; i < 1000; ++i) {
-        const QString nome = i == 0 ? FArquivoTemp : base + QStringLiteral(".%1").arg(i) + sufixo;
+        const QString nome = i == 0 ? pedido : base + QStringLiteral(".%1").arg(i) + sufixo;
         QFile arquivo(nome);
         if (arquivo.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            FArquivoTemp = nome;
+            temporario_ = nome;
             temporarioCriado_ = true;
             return true;
         }
@@ -186,34 +171,31 @@ bool TFrmBaixar::CriaTemporario() {
 bool TFrmBaixar::Recebe() {
     if (NomeReal.isEmpty())
         return false; // nothing on the server matched the selected name
-    if (!CriaTemporario())
-        return false;
-    const std::string remoto = NomeReal.toStdString();
-    const std::string local = FArquivoTemp.toStdString();
-    try {
-        const std::int64_t limite = FTamanhoConhecido ? FTamanho : -1;
-        Ftp([&](ftp::FtpClient& c) { c.Get(remoto, local, limite); });
-    } catch (const std::exception&) {
+    if (!CriaTemporario()) {
+        erro_ = TextoErroFtp(ftp::FtpError(ftp::FtpError::Kind::LocalFile, "no temporary file"));
         return false;
     }
-    return !FTamanhoConhecido || QFileInfo(FArquivoTemp).size() == FTamanho;
+    const std::string remoto = NomeReal.toStdString();
+    const std::string local = temporario_.toStdString();
+    std::string pasta;
+    try {
+        Ftp([&](ftp::FtpClient& c) {
+            pasta = c.RetrieveCurrentDir();
+            c.Get(remoto, local, FTamanhoConhecido ? FTamanho : -1);
+        });
+    } catch (const std::exception& erro) {
+        ResultadoEmCurso().pastaRemota = QString::fromStdString(pasta);
+        erro_ = TextoErroFtp(erro);
+        return false;
+    }
+    ResultadoEmCurso().pastaRemota = QString::fromStdString(pasta);
+    return !FTamanhoConhecido || QFileInfo(temporario_).size() == FTamanho;
 }
 
 void TFrmBaixar::Falhou(const QString& mensagem) {
-    QPointer<TFrmBaixar> eu(this);
     setWindowTitle(QStringLiteral("ERRO"));
-    Caixas::Mensagem(this, kTitulo, mensagem, IconeCaixa::Erro, BotoesCaixa::Ok);
-    if (eu)
-        TerminaTransferencia();
-}
-
-void TFrmBaixar::RestauraBackup() {
-    if (!FBackupFeito || FArquivoEscolhido.isEmpty())
-        return;
-    if (QFileInfo::exists(FArquivoEscolhido) || !QFileInfo::exists(FArquivoBackup))
-        return;
-    if (QFile::rename(FArquivoBackup, FArquivoEscolhido))
-        FBackupFeito = false;
+    Mensagem(kTitulo, mensagem, IconeCaixa::Erro, BotoesCaixa::Ok);
+    TerminaTransferencia(Desfecho::Falhou, mensagem);
 }
 
 } // namespace zev

@@ -509,10 +509,11 @@ std::optional<QString> TFrmPrincipal::Senha(const QString& titulo, const QString
     return r;
 }
 
-std::optional<QString> TFrmPrincipal::SalvarArquivo(const QString& nomeInicial) {
+std::optional<QString> TFrmPrincipal::SalvarArquivo(const QString& nomeInicial,
+                                                    const QString& pasta) {
     QPointer<TFrmPrincipal> eu(this);
     Segue(eu);
-    std::optional<QString> r = Caixas::SalvarArquivo(this, nomeInicial);
+    std::optional<QString> r = Caixas::SalvarArquivo(this, nomeInicial, pasta);
     Segue(eu);
     return r;
 }

@@ -182,7 +182,7 @@ public:
     bool Pergunta(const QString& titulo, const QString& texto, bool padraoNao);
     QString Entrada(const QString& titulo, const QString& rotulo);
     std::optional<QString> Senha(const QString& titulo, const QString& rotulo);
-    std::optional<QString> SalvarArquivo(const QString& nomeInicial);
+    std::optional<QString> SalvarArquivo(const QString& nomeInicial, const QString& pasta = {});
     void Informa(const QString& titulo, const QString& texto);
     void ProcessaMensagens();
     // Raises JanelaFechada when the window `eu` went or was closed.

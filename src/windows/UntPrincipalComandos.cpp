@@ -13,6 +13,7 @@
 
 #include <QListWidget>
 
+#include <algorithm>
 #include <optional>
 
 namespace zev {
@@ -48,6 +49,23 @@ bool ExecutaSemErro(TFrmPrincipal& janela, const std::function<void(ftp::FtpClie
     }
 }
 
+// After a command the focus goes back to the list it came from, on the entry
+// named `nome` when the refreshed list holds it, else on the row the command's
+// entry had (the next entry, after a deletion): a second command on the next
+// entry needs no click.
+void VoltaAoAlvo(QListWidget* lista, const QString& nome, int linha) {
+    if (!lista || !lista->isEnabled())
+        return;
+    lista->setFocus(Qt::OtherFocusReason);
+    if (lista->count() == 0)
+        return;
+    const auto achados =
+        nome.isEmpty() ? QList<QListWidgetItem*>() : lista->findItems(nome, Qt::MatchExactly);
+    const int alvo =
+        !achados.isEmpty() ? lista->row(achados.front()) : std::clamp(linha, 0, lista->count() - 1);
+    lista->setCurrentRow(alvo);
+}
+
 } // namespace
 
 void TFrmPrincipal::BtnExcluirClick() {
@@ -58,6 +76,7 @@ void TFrmPrincipal::BtnExcluirClick() {
         return;
     }
     const QString nome = NomeSelecionado(FtpArquivos);
+    const int linha = FtpArquivos->currentRow();
     if (!Pergunta(QStringLiteral("Excluir arquivo"),
                   QStringLiteral("Confirma a exclusão do arquivo? \r\n\r\n") + nome, true))
         return;
@@ -70,7 +89,8 @@ void TFrmPrincipal::BtnExcluirClick() {
         c.Delete(NomeNoServidor(c.DirectoryListing(), alvo, ftp::ItemType::File));
     });
     DesligaAguarde();
-    AtualizaComRecuperacao();
+    if (AtualizaComRecuperacao())
+        VoltaAoAlvo(FtpArquivos, nome, linha);
 }
 
 void TFrmPrincipal::BtnRenomearClick() {
@@ -79,6 +99,8 @@ void TFrmPrincipal::BtnRenomearClick() {
     QString resposta;
     QString nomeVelho;
     bool diretorio = false;
+    QListWidget* origem = nullptr;
+    int linha = 0;
 
     if (Alvo(FtpDiretorio)) {
         const QString nome = NomeSelecionado(FtpDiretorio);
@@ -88,6 +110,7 @@ void TFrmPrincipal::BtnRenomearClick() {
             nomeVelho = nome;
             diretorio = true;
         }
+        origem = FtpDiretorio;
     } else if (Alvo(FtpArquivos)) {
         const QString nome = NomeSelecionado(FtpArquivos);
         if (!EmBranco(nome)) {
@@ -95,7 +118,10 @@ void TFrmPrincipal::BtnRenomearClick() {
                                QStringLiteral("Informe o novo nome"));
             nomeVelho = nome;
         }
+        origem = FtpArquivos;
     }
+    if (origem)
+        linha = origem->currentRow();
     if (NomeInvalido(resposta)) {
         Erro(QStringLiteral("Nome inválido."));
         return;
@@ -141,12 +167,18 @@ void TFrmPrincipal::BtnRenomearClick() {
                  .arg(nomeNovo));
         return;
     }
-    AtualizaComRecuperacao();
+    if (AtualizaComRecuperacao())
+        VoltaAoAlvo(origem, nomeNovo, linha);
 }
 
 void TFrmPrincipal::BtnCriaDirClick() {
     if (BtnCriaDir->Tag == 1)
         return;
+    // It needs no list, but it leaves the focus in the one that had it.
+    QListWidget* origem = FtpDiretorio->hasFocus()  ? FtpDiretorio
+                          : FtpArquivos->hasFocus() ? FtpArquivos
+                                                    : nullptr;
+    const int linha = origem ? origem->currentRow() : 0;
     const QString resposta = Entrada(QStringLiteral("Criar novo diretório"),
                                      QStringLiteral("Informe o nome do diretório"));
     if (NomeInvalido(resposta)) {
@@ -160,9 +192,11 @@ void TFrmPrincipal::BtnCriaDirClick() {
     LigaAguarde(QStringLiteral("AGUARDE ... CRIANDO DIRETÓRIO !"));
     const std::string alvo = nome.toStdString();
     // A refused directory leaves the lists as they were: nothing to refresh.
-    if (ExecutaSemErro(*this, [&alvo](ftp::FtpClient& c) { c.MakeDir(alvo); }))
-        AtualizaComRecuperacao();
+    const bool criado = ExecutaSemErro(*this, [&alvo](ftp::FtpClient& c) { c.MakeDir(alvo); });
+    const bool listado = criado && AtualizaComRecuperacao();
     DesligaAguarde();
+    if (!criado || listado)
+        VoltaAoAlvo(origem, origem == FtpDiretorio ? nome : QString(), linha);
 }
 
 void TFrmPrincipal::BtnApagaDirClick() {
@@ -173,6 +207,7 @@ void TFrmPrincipal::BtnApagaDirClick() {
         return;
     }
     const QString nome = NomeSelecionado(FtpDiretorio);
+    const int linha = FtpDiretorio->currentRow();
     if (nome == QLatin1String("..") || EmBranco(nome))
         return;
     if (!Pergunta(QStringLiteral("Excluir diretório"),
@@ -185,7 +220,8 @@ void TFrmPrincipal::BtnApagaDirClick() {
         c.RemoveDir(NomeNoServidor(c.DirectoryListing(), alvo, ftp::ItemType::Directory));
     });
     DesligaAguarde();
-    AtualizaComRecuperacao();
+    if (AtualizaComRecuperacao())
+        VoltaAoAlvo(FtpDiretorio, nome, linha);
 }
 
 } // namespace zev

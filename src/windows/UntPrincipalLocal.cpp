@@ -115,6 +115,7 @@ void TFrmPrincipal::IniciaPainelLocal() {
     } catch (const std::exception&) {
         // A start folder that cannot be opened is no error: the lists stay on the root.
     }
+    LetraAnterior = ComboLetra->currentIndex();
     GuardaLetra(false);
 }
 
@@ -152,7 +153,11 @@ void TFrmPrincipal::ComboLetraChange() {
         Arquivos->setPasta(Diretorios->Diretorio());
     } catch (const std::exception&) {
         volta();
+        return;
     }
+    // This entry is now the one in use: a later failure goes back to it, not
+    // to one whose folder the lists no longer show.
+    LetraAnterior = indice;
 }
 
 void TFrmPrincipal::DiretoriosChange() {

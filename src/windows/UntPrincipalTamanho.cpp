@@ -59,7 +59,7 @@ void TFrmPrincipal::BtnTamanhoClick() {
         // case is not the entry meant.
         CarimboRemotoTexto carimbo;
         std::int64_t tamanho = -1;
-        std::int64_t tamanhoListado = -1;
+        std::int64_t listado = -1; // the size in the listing entry, -1 when it gives none
         const std::string nomeFtp = nome.toStdString();
         auto mostraCarimbo = [&] {
             EdtData->setText(Texto(carimbo.data));
@@ -71,7 +71,7 @@ void TFrmPrincipal::BtnTamanhoClick() {
                     EntradaListada(c.DirectoryListing(), nomeFtp, ftp::ItemType::File);
                 if (entrada) {
                     carimbo = CarimboRemoto(entrada->ModifiedDate);
-                    tamanhoListado = entrada->Size;
+                    listado = entrada->Size;
                 }
                 tamanho = c.Size(entrada ? entrada->FileName : nomeFtp);
             });
@@ -81,10 +81,10 @@ void TFrmPrincipal::BtnTamanhoClick() {
             return;
         }
         mostraCarimbo();
-        // A server without SIZE may still have given the size in its listing;
-        // a size known from neither is left blank rather than shown as a figure.
+        // A server that refuses SIZE still gave the size in its listing, as the
+        // download takes it; with neither, no size is shown rather than -1.
         if (tamanho < 0)
-            tamanho = tamanhoListado;
+            tamanho = listado;
         EdtTamanho->setText(tamanho >= 0 ? Texto(QtdeBytes(static_cast<double>(tamanho)))
                                          : QString());
 

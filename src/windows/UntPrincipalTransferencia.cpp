@@ -26,6 +26,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <optional>
 
 namespace zev {
 
@@ -61,6 +62,87 @@ void RelePastaLocal(ListaArquivos& lista) {
                                                       : QItemSelectionModel::NoUpdate);
 }
 
+// Shows a transfer window made for `pedido` and gives what came of it. The
+// window is the main window's child: were the main window to go during its
+// loop, the window went with it, and JanelaFechada ends the launcher.
+template <class Janela, class Pedido>
+ResultadoTransferencia MostraJanela(TFrmPrincipal& dono, QPointer<Janela>& referencia,
+                                    Pedido pedido) {
+    QPointer<TFrmPrincipal> eu(&dono);
+    auto janela = std::make_unique<Janela>(
+        &dono, ServicosTransferencia{dono.sessao, dono.Ambiente().plataforma}, std::move(pedido));
+    QPointer<Janela> viva(janela.get());
+    referencia = janela.get();
+    janela->exec();
+    if (!viva) {
+        (void)janela.release(); // destroyed with the main window, its owner
+        throw JanelaFechada{};
+    }
+    TFrmPrincipal::Segue(eu);
+    return janela->Resultado();
+}
+
+// A cancel takes the connection with it (the engine refuses every later call
+// on it until it connects again): the connection is made again in the folder
+// the transfer ran in, and an upload's own temporary file is removed there. A
+// failure is left to the refresh that follows, which tells it and shows the
+// disconnected look.
+void RetomaConexao(TFrmPrincipal& janela, const ResultadoTransferencia& r) {
+    if (r.pastaRemota.isEmpty()) {
+        // Not even the folder was learnt: connecting anew as CONECTAR does
+        // enters the company folder again.
+        janela.Botoes(false);
+        janela.BtnConectarClick();
+        return;
+    }
+    janela.LigaAguarde(QStringLiteral("AGUARDE ... CONECTANDO !"));
+    const std::string pasta = r.pastaRemota.toStdString();
+    const std::string resto = r.restoRemoto.toStdString();
+    try {
+        janela.Ftp([&pasta](ftp::FtpClient& c) {
+            c.Disconnect();
+            c.Connect();
+            c.ChangeDir(pasta);
+        });
+        if (!resto.empty())
+            janela.Ftp([&resto](ftp::FtpClient& c) { c.Delete(resto); });
+    } catch (const ftp::FtpError&) {
+        // The temporary file stays where the server keeps it.
+    }
+    janela.DesligaAguarde();
+}
+
+// The user's file that a download replaces is the launcher's: moved aside to
+// its backup name before the window opens, and put back under its own name
+// unless the download ended with the new file in place, whatever else ended
+// the launcher.
+class BackupDoUsuario {
+public:
+    BackupDoUsuario(QString escolhido, QString backup)
+        : escolhido_(std::move(escolhido)), backup_(std::move(backup)) {
+        // A failure here is not fatal: the download goes on, and the final
+        // rename refuses to overwrite what is still there.
+        QFile::remove(backup_);
+        feito_ = QFile::rename(escolhido_, backup_);
+    }
+    ~BackupDoUsuario() {
+        if (!feito_ || mantido_)
+            return;
+        if (!QFileInfo::exists(escolhido_) && QFileInfo::exists(backup_))
+            QFile::rename(backup_, escolhido_);
+    }
+    BackupDoUsuario(const BackupDoUsuario&) = delete;
+    BackupDoUsuario& operator=(const BackupDoUsuario&) = delete;
+    // The new file is in place: the backup stays beside it.
+    void Mantem() { mantido_ = true; }
+
+private:
+    QString escolhido_;
+    QString backup_;
+    bool feito_ = false;
+    bool mantido_ = false;
+};
+
 } // namespace
 
 void TFrmPrincipal::BtnEnviarClick() {
@@ -81,22 +163,14 @@ void TFrmPrincipal::BtnEnviarClick() {
                   false))
         return;
 
-    QPointer<TFrmPrincipal> eu(this);
-    {
-        auto janela = std::make_unique<TFrmAtualiza>(
-            this, ServicosTransferencia{sessao, ambiente_.plataforma});
-        QPointer<TFrmAtualiza> viva(janela.get());
-        FrmAtualiza = janela.get();
-        janela->FCaminho = caminho;
-        const QListWidgetItem* item = Arquivos->currentItem();
-        janela->FNomeArquivo =
-            MaiusculoAparado(item ? item->text() : QFileInfo(caminho).fileName());
-        janela->exec();
-        if (!viva)
-            (void)janela.release(); // destroyed with the main window, its owner
-        Segue(eu);
-    }
+    const QListWidgetItem* item = Arquivos->currentItem();
+    PedidoEnvio pedido;
+    pedido.arquivo = {caminho,
+                      MaiusculoAparado(item ? item->text() : QFileInfo(caminho).fileName())};
+    const ResultadoTransferencia r = MostraJanela(*this, FrmAtualiza, std::move(pedido));
     sessao->Tag = 0;
+    if (r.conexaoCancelada)
+        RetomaConexao(*this, r);
     AtualizaComRecuperacao();
 }
 
@@ -110,9 +184,10 @@ void TFrmPrincipal::BtnBaixarClick() {
     }
     const QString nomeRemoto = MaiusculoAparado(selecionados.first()->text());
 
-    QPointer<TFrmPrincipal> eu(this);
     ProcessaMensagens();
-    const std::optional<QString> escolhido = SalvarArquivo(NomeParaSalvar(nomeRemoto));
+    // The dialog opens where the user is working: the local pane's folder.
+    const std::optional<QString> escolhido =
+        SalvarArquivo(NomeParaSalvar(nomeRemoto), Diretorios->Diretorio());
     ProcessaMensagens();
     if (!escolhido || EmBranco(*escolhido))
         return;
@@ -125,8 +200,7 @@ void TFrmPrincipal::BtnBaixarClick() {
         return;
 
     const NomesDownload nomes = NomesLocaisDownload(caminho.toStdString());
-    const QString backup = QString::fromStdString(nomes.backup);
-    bool backupFeito = false;
+    std::optional<BackupDoUsuario> backup;
     const QFileInfo existente(caminho);
     if (existente.exists() && !existente.isDir()) {
         if (!Pergunta(QStringLiteral("Download de arquivo"),
@@ -134,36 +208,22 @@ void TFrmPrincipal::BtnBaixarClick() {
                                      "substituir o arquivo?"),
                       true))
             return;
-        // A failure here is not fatal: the download goes on, and the final
-        // rename refuses to overwrite what is still there.
-        QFile::remove(backup);
-        backupFeito = QFile::rename(caminho, backup);
+        backup.emplace(caminho, QString::fromStdString(nomes.backup));
     }
 
-    {
-        auto janela =
-            std::make_unique<TFrmBaixar>(this, ServicosTransferencia{sessao, ambiente_.plataforma});
-        QPointer<TFrmBaixar> viva(janela.get());
-        FrmBaixar = janela.get();
-        janela->FNomeRemoto = nomeRemoto;
-        janela->FArquivoTemp = QString::fromStdString(nomes.temporario);
-        janela->FArquivoFinal = QString::fromStdString(nomes.final);
-        janela->FArquivoEscolhido = caminho;
-        janela->FArquivoBackup = backup;
-        janela->FBackupFeito = backupFeito;
-        janela->exec();
-        if (!viva)
-            (void)janela.release(); // destroyed with the main window, its owner
-        Segue(eu);
-        // Changing one's mind never leaves the user's file only under its
-        // backup name.
-        if (!janela->Concluido())
-            janela->RestauraBackup();
-    }
+    PedidoDownload pedido;
+    pedido.arquivo = {nomeRemoto, QString::fromStdString(nomes.temporario),
+                      QString::fromStdString(nomes.final)};
+    const ResultadoTransferencia r = MostraJanela(*this, FrmBaixar, std::move(pedido));
+    if (backup && r.desfecho == Desfecho::Concluido)
+        backup->Mantem();
+    backup.reset();
     // The file received, its backup, its temporary name gone: the local pane
     // shows the folder as it is now.
     RelePastaLocal(*Arquivos);
     sessao->Tag = 0;
+    if (r.conexaoCancelada)
+        RetomaConexao(*this, r);
     AtualizaComRecuperacao();
 }
 

@@ -47,6 +47,9 @@ public:
     void DieOn(std::string_view command) { Control("die-on " + std::string(command)); }
     void LiveOn(std::string_view command) { Control("live-on " + std::string(command)); }
     void DieAfterBytes(std::int64_t n) { Control("die-after-bytes " + std::to_string(n)); }
+    // File transfers move at most about `bytesPerSecond` (0: at full speed
+    // again), in small blocks: a server that drips.
+    void Drip(int bytesPerSecond) { Control("drip " + std::to_string(bytesPerSecond)); }
     void ListDots(bool on) { Control(on ? "list-dots on" : "list-dots off"); }
     // Off: RNTO onto an existing name is refused with 550, as on servers on Windows.
     void RenameReplaces(bool on) { Control(on ? "rename-replaces on" : "rename-replaces off"); }

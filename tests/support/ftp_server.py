@@ -11,6 +11,7 @@ input change its behaviour; each is acknowledged with "OK" (or "ERR <why>"):
     die-on CMD            the control connection is closed when CMD arrives
     live-on CMD           undoes die-on
     die-after-bytes N     RETR/STOR/APPE: both connections close after N bytes (-1: off)
+    drip N                RETR/STOR/APPE move at most about N bytes a second (0: off)
     list-dots on|off      listings start with "." and ".." (LIST, MLSD and NLST)
     rename-replaces on|off  off: RNTO onto an existing name answers 550, as servers
                           on Windows do (on by default)
@@ -28,7 +29,7 @@ import threading
 
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.filesystems import AbstractedFS
-from pyftpdlib.handlers import DTPHandler, FTPHandler
+from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
 from pyftpdlib.ioloop import RetryError
 from pyftpdlib.servers import FTPServer
 
@@ -39,6 +40,7 @@ class Faults:
         self.deny = set()
         self.die_on = set()
         self.die_after_bytes = -1
+        self.drip = 0
         self.list_dots = False
         self.rename_replaces = True
         self.size_fact = True
@@ -98,17 +100,36 @@ def drop_session(handler):
     handler.close()
 
 
-class FaultyDTPHandler(DTPHandler):
-    """Counts the bytes of a transfer and drops the session once the limit is reached."""
+class FaultyDTPHandler(ThrottledDTPHandler):
+    """Counts the bytes of a transfer and drops the session once the limit is
+    reached; while dripping, moves a file's data a little at a time."""
+
+    # The drip is read at every block, so it can start and stop mid-transfer.
+    auto_sized_buffers = False
+
+    def _transfer(self):
+        # Listings go through here too; only file transfers die or drip. A RETR
+        # on an already open data connection pushes its first block before the
+        # command is recorded, so the file being sent marks a transfer as well.
+        return self.cmd in ("RETR", "STOR", "APPE", "STOU") or (
+            self.cmd is None and self.file_obj is not None)
+
+    def _drip(self):
+        with FAULTS.lock:
+            rate = FAULTS.drip
+        return rate if rate > 0 and self._transfer() else 0
+
+    @property
+    def read_limit(self):
+        return self._drip()
+
+    @property
+    def write_limit(self):
+        return self._drip()
 
     def _remaining(self):
         limit = FAULTS.die_after_bytes
-        # Listings go through here too; only file transfers die. A RETR on an
-        # already open data connection pushes its first block before the command
-        # is recorded, so the file being sent marks a transfer as well.
-        transfer = self.cmd in ("RETR", "STOR", "APPE", "STOU") or (
-            self.cmd is None and self.file_obj is not None)
-        if limit < 0 or not transfer:
+        if limit < 0 or not self._transfer():
             return None
         return max(0, limit - self.tot_bytes_sent - self.tot_bytes_received)
 
@@ -118,6 +139,9 @@ class FaultyDTPHandler(DTPHandler):
             self.ioloop.call_later(0, drop_session, self.cmd_channel)
 
     def send(self, data):
+        drip = self._drip()
+        if drip:
+            data = data[:drip]
         left = self._remaining()
         if left is None:
             return super().send(data)
@@ -130,6 +154,9 @@ class FaultyDTPHandler(DTPHandler):
         return sent
 
     def recv(self, buffer_size):
+        drip = self._drip()
+        if drip:
+            buffer_size = min(buffer_size, drip)
         left = self._remaining()
         if left is None:
             return super().recv(buffer_size)
@@ -246,6 +273,8 @@ def apply(line):
             FAULTS.size_fact = arg == "on"
         elif verb == "slow" and arg and len(words) > 2 and words[2].isdigit():
             FAULTS.slow[arg.upper()] = int(words[2])
+        elif verb == "drip" and arg.isdigit():
+            FAULTS.drip = int(arg)
         elif verb == "die-after-bytes" and arg.lstrip("-").isdigit():
             FAULTS.die_after_bytes = int(arg)
         else:

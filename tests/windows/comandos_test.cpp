@@ -108,6 +108,8 @@ TEST_F(Comandos, DeleteAFile) {
     CriaArquivo("minusculo.txt");
     Atualiza();
     Seleciona(J().FtpArquivos, "APAGAR.TXT");
+    const int linha = J().FtpArquivos->currentRow();
+    const QStringList antes = F().ArquivosFtp();
     Caixas::ProximaResposta(RespostaCaixa::Sim);
     Clica("BtnExcluir");
     ASSERT_EQ(Caixas::Mostradas().size(), 1u);
@@ -117,10 +119,18 @@ TEST_F(Comandos, DeleteAFile) {
     EXPECT_FALSE(F().ArquivosFtp().contains("APAGAR.TXT"));
     EXPECT_FALSE(J().PnlAguarde->isVisible());
 
-    // The overlay took the focus from the list: a second delete has no target.
+    // The focus is back in the file list, on the entry that followed the
+    // deleted one: a second delete asks about it without a click.
+    ASSERT_TRUE(J().FtpArquivos->hasFocus());
+    const QString seguinte = antes.value(linha + 1 < antes.size() ? linha + 1 : linha - 1);
+    ASSERT_EQ(J().FtpArquivos->selectedItems().size(), 1);
+    EXPECT_EQ(J().FtpArquivos->selectedItems().front()->text(), seguinte);
     Caixas::Limpa();
+    Caixas::ProximaResposta(RespostaCaixa::Nao);
     Clica("BtnExcluir");
-    EsperaErro(kSelecioneArquivo);
+    ASSERT_EQ(Caixas::Mostradas().size(), 1u);
+    EXPECT_EQ(Caixas::Mostradas().front().texto,
+              "Confirma a exclusão do arquivo? \r\n\r\n" + seguinte);
 
     // This server matches names by case: the file is deleted under the
     // server's own spelling, not the upper-cased name the list shows.
@@ -206,6 +216,10 @@ TEST_F(Comandos, RenameAFileAndADirectory) {
     EXPECT_FALSE(fs::exists(Raiz() / "VELHO.TXT"));
     EXPECT_TRUE(F().ArquivosFtp().contains("NOVO NOME.TXT"));
     EXPECT_FALSE(J().PnlAguarde->isVisible());
+    // Back in the list it came from, on the new name.
+    EXPECT_TRUE(J().FtpArquivos->hasFocus());
+    ASSERT_EQ(J().FtpArquivos->selectedItems().size(), 1);
+    EXPECT_EQ(J().FtpArquivos->selectedItems().front()->text(), "NOVO NOME.TXT");
 
     // A directory is named with a trailing dot first; this server takes the dot
     // literally and refuses it, and the plain name then does the rename.
@@ -220,6 +234,9 @@ TEST_F(Comandos, RenameAFileAndADirectory) {
     EXPECT_TRUE(fs::exists(Raiz() / "ARQUIVO MORTO" / "DENTRO.TXT"));
     EXPECT_FALSE(fs::exists(Raiz() / "NOTAS"));
     EXPECT_TRUE(F().Diretorios().contains("ARQUIVO MORTO"));
+    EXPECT_TRUE(J().FtpDiretorio->hasFocus());
+    ASSERT_EQ(J().FtpDiretorio->selectedItems().size(), 1);
+    EXPECT_EQ(J().FtpDiretorio->selectedItems().front()->text(), "ARQUIVO MORTO");
     const std::string recebidos = RecebidosDesde(antes);
     const auto comPonto = recebidos.find("RNFR NOTAS.\n");
     ASSERT_NE(comPonto, std::string::npos) << recebidos;
@@ -504,7 +521,7 @@ TEST_F(Comandos, RemoveADirectory) {
     EXPECT_FALSE(F().Diretorios().contains("VAZIA"));
 
     // The server refuses a directory that is not empty: no message, and the
-    // refresh shows it still there.
+    // refresh shows it still there, selected in the list that has the focus.
     Caixas::Limpa();
     Seleciona(J().FtpDiretorio, "CHEIA");
     Caixas::ProximaResposta(RespostaCaixa::Sim);
@@ -512,6 +529,9 @@ TEST_F(Comandos, RemoveADirectory) {
     EXPECT_EQ(Caixas::Mostradas().size(), 1u);
     EXPECT_TRUE(fs::exists(Raiz() / "CHEIA" / "DENTRO.TXT"));
     EXPECT_TRUE(F().Diretorios().contains("CHEIA"));
+    EXPECT_TRUE(J().FtpDiretorio->hasFocus());
+    ASSERT_EQ(J().FtpDiretorio->selectedItems().size(), 1);
+    EXPECT_EQ(J().FtpDiretorio->selectedItems().front()->text(), "CHEIA");
     EXPECT_FALSE(J().PnlAguarde->isVisible());
     EXPECT_TRUE(F().Conectado());
 

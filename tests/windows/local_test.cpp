@@ -369,13 +369,12 @@ TEST_F(Local, AChosenEntryOpensAndOneThatCannotBeOpenedGoesBack) {
     EXPECT_TRUE(Caixas::Mostradas().empty());
 
     // A second change, still in the selector, to an entry that cannot be
-    // opened: the error, and back to the entry held before the first change;
-    // the lists stay on the first change's folder. Going back is silent.
+    // opened: the error, and back to the entry in use, the one the lists
+    // show. Going back is silent.
     Tecla(Qt::Key_End);
     ASSERT_EQ(sumida, J().ComboLetra->count() - 1);
     EsperaSoUnidadeInvalida();
-    EXPECT_EQ(J().ComboLetra->currentIndex(), 1);
-    EXPECT_EQ(J().ComboLetra->currentText(), RaizTexto());
+    EXPECT_EQ(J().ComboLetra->currentIndex(), 2);
     EXPECT_EQ(PastaMostrada(J()), pastaBoa);
     EXPECT_EQ(J().ComboLetra->property("Tag").toInt(), 0);
 
@@ -425,6 +424,17 @@ TEST_F(Local, TheDesktopEntryOpensTheUsersDesktop) {
     EsperaSoUnidadeInvalida();
     EXPECT_EQ(J().ComboLetra->currentIndex(), 1);
     EXPECT_EQ(PastaMostrada(J()), PastaDaEntrada());
+
+    // The next entry first, then the desktop, without leaving the selector:
+    // the selector goes back to the entry whose folder the lists show.
+    Caixas::Limpa();
+    Tecla(Qt::Key_Down);
+    ASSERT_EQ(J().ComboLetra->currentIndex(), 2);
+    const QString pasta = PastaMostrada(J());
+    Tecla(Qt::Key_Home);
+    EsperaSoUnidadeInvalida();
+    EXPECT_EQ(J().ComboLetra->currentIndex(), 2);
+    EXPECT_EQ(PastaMostrada(J()), pasta);
 }
 
 TEST_F(Local, TheFileListFollowsTheDirectoryList) {

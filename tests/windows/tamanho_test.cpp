@@ -275,28 +275,25 @@ TEST_F(Tamanho, ARemoteFileShowsItsOwnEntryBesideDirectoriesAndDots) {
     Atualiza();
 }
 
-TEST_F(Tamanho, ASizeRefusedByTheServerShowsTheListedSizeOrNone) {
+// A server that refuses SIZE: the size is the listing's, as the download takes
+// it; when the listing gives none either, no size rather than "-1 Bytes".
+TEST_F(Tamanho, ASizeRefusedByTheServerComesFromTheListing) {
     Escreve(F().PastaEmpresa() / "RECUSA.TXT", 500);
     HoraUtc(F().PastaEmpresa() / "RECUSA.TXT", {2023, 7, 8, 16, 5, 9});
-    Atualiza();
-    F().Servidor().Deny("SIZE");
-    ClicaItem(J().FtpArquivos, "RECUSA.TXT");
-    ClicaTamanho();
-    F().Servidor().Allow("SIZE");
-    EsperaPainel({"FTP:\\\\ACME", "RECUSA.TXT", "08/07/2023", "16:05:09", "500 Bytes"}, 0);
-    EXPECT_TRUE(F().Conectado());
-    Ok(J().FtpArquivos);
-
-    // Known neither from SIZE nor from the listing: no figure at all.
-    F().Servidor().SizeFact(false);
-    Atualiza();
-    F().Servidor().Deny("SIZE");
-    ClicaItem(J().FtpArquivos, "RECUSA.TXT");
-    ClicaTamanho();
-    F().Servidor().Allow("SIZE");
+    for (const auto& [tamanhoNaListagem, mostrado] :
+         {std::pair{true, "500 Bytes"}, std::pair{false, ""}}) {
+        SCOPED_TRACE(mostrado);
+        F().Servidor().SizeFact(tamanhoNaListagem);
+        Atualiza();
+        F().Servidor().Deny("SIZE");
+        ClicaItem(J().FtpArquivos, "RECUSA.TXT");
+        ClicaTamanho();
+        F().Servidor().Allow("SIZE");
+        EsperaPainel({"FTP:\\\\ACME", "RECUSA.TXT", "08/07/2023", "16:05:09", mostrado}, 0);
+        EXPECT_TRUE(F().Conectado());
+        Ok(J().FtpArquivos);
+    }
     F().Servidor().SizeFact(true);
-    EsperaPainel({"FTP:\\\\ACME", "RECUSA.TXT", "08/07/2023", "16:05:09", ""}, 0);
-    Ok(J().FtpArquivos);
     fs::remove(F().PastaEmpresa() / "RECUSA.TXT");
     Atualiza();
 }

@@ -1,6 +1,7 @@
 // The transfer windows on their own: the shared layout, the progress figures
 // with a clock the test sets, and the keys and closes a running transfer refuses.
 
+#include "Caixas.h"
 #include "JanelaTransferencia.h"
 #include "Progresso.h"
 #include "UntAtualiza.h"
@@ -16,6 +17,8 @@
 #include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace zev::test {
 namespace {
@@ -129,7 +132,8 @@ TEST_F(ComRelogio, AtualizaProcessoMostraAsFigurasNaJanela) {
     j.IniciaTransferencia();
     EXPECT_FALSE(j.Progresso->isHidden());
     EXPECT_TRUE(j.LblMensagem->isHidden());
-    EXPECT_FALSE(j.BtnSair->isEnabled());
+    EXPECT_FALSE(j.BtnAtualizar->isEnabled());
+    EXPECT_TRUE(j.BtnSair->isEnabled()); // the way to cancel
     EXPECT_EQ(j.EdtTotal->text(), "5120.00 MBytes");
     EXPECT_EQ(j.Progresso->value(), 0);
     EXPECT_EQ(j.EdtTempo->text(), ""); // nothing moved yet: texts untouched
@@ -220,27 +224,63 @@ TEST_F(ComRelogio, AtualizaProcessoPintaNaHoraSoOQueMudou) {
     EXPECT_EQ(sair.vezes, 0);
 }
 
-// While a transfer runs neither Esc, nor the close box, nor Alt+F4 closes the
-// window; afterwards Esc presses SAIR.
-TEST(JanelaTransferencia, NaoFechaDuranteATransferencia) {
-    TFrmBaixar j(nullptr, {});
-    j.FTamanho = 10;
+// While a transfer runs, Esc, SAIR and a close request each ask whether to
+// cancel it, No being the default; No leaves the window open and the
+// transfer running, Yes marks it cancelled (its handler then ends it). The
+// Alt+F4 key itself does nothing.
+TEST(JanelaTransferencia, DuranteATransferenciaPerguntaSeCancela) {
+    struct Caso {
+        const char* nome;
+        std::function<void(JanelaTransferencia&)> pede;
+    };
+    const Caso casos[] = {
+        {"Esc", [](JanelaTransferencia& j) { QTest::keyClick(&j, Qt::Key_Escape); }},
+        {"SAIR",
+         [](JanelaTransferencia& j) {
+             QTest::mouseClick(j.findChild<QPushButton*>(QStringLiteral("BtnSair")),
+                               Qt::LeftButton);
+         }},
+        {"pedido de fechar",
+         [](JanelaTransferencia& j) {
+             QCoreApplication::postEvent(j.windowHandle(), new QCloseEvent);
+             QCoreApplication::processEvents();
+         }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        for (const RespostaCaixa resposta : {RespostaCaixa::Nao, RespostaCaixa::Sim}) {
+            Caixas::Limpa();
+            TFrmBaixar j(nullptr, {});
+            j.FTamanho = 10;
+            j.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&j));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return j.Ativada(); }));
+            j.IniciaTransferencia();
+            ASSERT_TRUE(j.Transferindo());
+            Caixas::Limpa(); // the activation found no connection and said so
+
+            Caixas::ProximaResposta(resposta);
+            c.pede(j);
+            ASSERT_EQ(Caixas::Mostradas().size(), 1u);
+            const CaixaMostrada& caixa = Caixas::Mostradas().front();
+            EXPECT_EQ(caixa.titulo, "Cancelar transferência");
+            EXPECT_EQ(caixa.texto, "Deseja cancelar a transferência?");
+            EXPECT_EQ(caixa.icone, IconeCaixa::Pergunta);
+            EXPECT_EQ(caixa.botoes, BotoesCaixa::SimNao);
+            EXPECT_TRUE(caixa.padraoNao);
+            EXPECT_TRUE(j.isVisible());
+            EXPECT_TRUE(j.Transferindo());
+            EXPECT_EQ(j.Cancelado(), resposta == RespostaCaixa::Sim);
+        }
+    }
+    Caixas::Limpa();
+    TFrmAtualiza j(nullptr, {});
     j.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&j));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return j.Ativada(); }));
     j.IniciaTransferencia();
-    ASSERT_TRUE(j.Transferindo());
-
-    QTest::keyClick(&j, Qt::Key_Escape);
-    EXPECT_TRUE(j.isVisible());
-    EXPECT_FALSE(j.close());
-    EXPECT_TRUE(j.isVisible());
     QTest::keyClick(&j, Qt::Key_F4, Qt::AltModifier);
     EXPECT_TRUE(j.isVisible());
-    j.reject();
-    EXPECT_TRUE(j.isVisible());
-    j.BtnSairClick();
-    EXPECT_TRUE(j.isVisible());
+    EXPECT_TRUE(Caixas::Mostradas().empty());
 }
 
 // Alt+F4 and the close box reach a Windows program as a close request, never

@@ -15,11 +15,14 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -124,6 +127,35 @@ bool MostrouTexto(const QString& texto) {
         if (c.texto == texto)
             return true;
     return false;
+}
+
+// A failure's box: its sentence, then (after a blank line) the reason.
+bool MostrouInicio(const QString& inicio) {
+    for (const CaixaMostrada& c : Caixas::Mostradas())
+        if (c.texto.startsWith(inicio))
+            return true;
+    return false;
+}
+
+// Runs `acao` once from the event loop as soon as `condicao` holds, polled
+// every 10 ms; after `limiteMs` it fails the test and runs `acao` anyway, so
+// that what it releases (a stalled server) never stays held.
+void QuandoAcontecer(std::function<bool()> condicao, std::function<void()> acao,
+                     int limiteMs = 30000) {
+    auto* vez = new QTimer;
+    auto relogio = std::make_shared<QElapsedTimer>();
+    relogio->start();
+    QObject::connect(vez, &QTimer::timeout, [vez, relogio, condicao, acao, limiteMs] {
+        const bool cumpriu = condicao();
+        if (!cumpriu && relogio->elapsed() < limiteMs)
+            return;
+        vez->stop();
+        vez->deleteLater();
+        if (!cumpriu)
+            ADD_FAILURE() << "the awaited state never came";
+        acao();
+    });
+    vez->start(10);
 }
 
 class Transferencia : public ::testing::Test {
@@ -266,7 +298,8 @@ TEST_F(Transferencia, EnvioRecusadoApagaSoORestoEAvisa) {
     EXPECT_FALSE(v->atualizar);
     const CaixaMostrada* erro = Caixa(QStringLiteral("Enviar atualização"));
     ASSERT_NE(erro, nullptr);
-    EXPECT_EQ(erro->texto, "Houve um erro ao enviar o arquivo. Tente novamente mais tarde.");
+    EXPECT_EQ(erro->texto, "Houve um erro ao enviar o arquivo. Tente novamente mais tarde.\r\n\r\n"
+                           "O servidor recusou a operação.\n550 APPE refused by the test server.");
     EXPECT_EQ(erro->icone, IconeCaixa::Erro);
     EXPECT_FALSE(f.ArquivosFtp().contains("PRFTP.SSS")); // listed again
     EXPECT_TRUE(f.Conectado());
@@ -414,7 +447,7 @@ TEST_F(Transferencia, EnvioQueFalhaNuncaPerdeOArquivoAnterior) {
             }
             EXPECT_TRUE(MesmoConteudo(ReadAll(final), anterior));
             EXPECT_EQ(v->legenda, "ERRO");
-            EXPECT_TRUE(MostrouTexto(
+            EXPECT_TRUE(MostrouInicio(
                 QStringLiteral("Houve um erro ao enviar o arquivo. Tente novamente mais tarde.")));
             EXPECT_FALSE(MostrouTexto(QStringLiteral("Atualização concluída com êxito.")));
             switch (fim) {
@@ -526,7 +559,7 @@ TEST_F(Transferencia, ConexaoCaiNoMeioDoEnvio) {
     EXPECT_EQ(v->legenda, "ERRO");
     EXPECT_TRUE(v->sair);
     EXPECT_FALSE(v->atualizar);
-    EXPECT_TRUE(MostrouTexto(
+    EXPECT_TRUE(MostrouInicio(
         QStringLiteral("Houve um erro ao enviar o arquivo. Tente novamente mais tarde.")));
     EXPECT_FALSE(fs::exists(f.PastaEmpresa() / "GRANDE.BIN"));
     EXPECT_FALSE(f->PnlAguarde->isVisible());
@@ -551,7 +584,7 @@ TEST_F(Transferencia, ArquivoLocalSumidoNaoTocaNoServidor) {
     EXPECT_EQ(v->legenda, "ERRO");
     EXPECT_TRUE(v->sair);
     EXPECT_EQ(ReadAll(f.PastaEmpresa() / "LEIAME"), "do servidor");
-    EXPECT_TRUE(MostrouTexto(
+    EXPECT_TRUE(MostrouInicio(
         QStringLiteral("Houve um erro ao enviar o arquivo. Tente novamente mais tarde.")));
 }
 
@@ -575,6 +608,179 @@ TEST_F(Transferencia, SemArquivoLocalSelecionado) {
     ASSERT_FALSE(Caixas::Mostradas().empty());
     EXPECT_EQ(Caixas::Mostradas().back().texto, "Informe o arquivo a ser enviado");
     EXPECT_EQ(Caixas::Mostradas().back().titulo, "ZEV SISTEMAS");
+}
+
+// --- cancelling a running transfer -----------------------------------------
+
+// A transfer from a server that drips or that stalls mid-transfer, cancelled by
+// Esc, by SAIR or by a close request. The window ends cancelled while the
+// server still drips or stalls, and the user's files are as they were: a
+// download's temporary file is gone and the user's file is back under its own
+// name; an upload leaves the old remote file untouched and its own temporary
+// file is removed once the server answers again. Answering No leaves the
+// transfer running to success.
+TEST_F(Transferencia, CancelarUmaTransferenciaEmCurso) {
+    enum class Sentido { Download, Upload };
+    enum class Servidor { Gotejando, Parado };
+    enum class Modo { Esc, Sair, PedidoDeFechar };
+    struct Caso {
+        Sentido sentido;
+        Servidor servidor;
+        Modo modo;
+        RespostaCaixa resposta;
+    };
+    std::vector<Caso> casos;
+    for (const Sentido sentido : {Sentido::Download, Sentido::Upload}) {
+        for (const Servidor servidor : {Servidor::Gotejando, Servidor::Parado})
+            for (const Modo modo : {Modo::Esc, Modo::Sair, Modo::PedidoDeFechar})
+                casos.push_back({sentido, servidor, modo, RespostaCaixa::Sim});
+        casos.push_back({sentido, Servidor::Gotejando, Modo::Esc, RespostaCaixa::Nao});
+    }
+    const auto pede = [](JanelaTransferencia& j, Modo modo) {
+        switch (modo) {
+        case Modo::Esc:
+            QTest::keyClick(&j, Qt::Key_Escape);
+            break;
+        case Modo::Sair:
+            QTest::mouseClick(j.findChild<QPushButton*>(QStringLiteral("BtnSair")), Qt::LeftButton);
+            break;
+        case Modo::PedidoDeFechar:
+            QCoreApplication::postEvent(j.windowHandle(), new QCloseEvent);
+            break;
+        }
+    };
+
+    const std::string grande = Conteudo(16 * 1024 * 1024, 'c');
+    EscreveArquivo(f.PastaEmpresa() / "GRANDE.BIN", grande);
+    EscreveArquivo(PastaLocal() / "envio.bin", grande);
+    const fs::path escolhido = PastaLocal() / "grande.bin";
+    const fs::path backup = PastaLocal() / "grande.bin.Old";
+    const fs::path temporarioLocal = PastaLocal() / "GRANDE.BIN.ZEV";
+    const fs::path finalRemoto = f.PastaEmpresa() / "ENVIO.BIN";
+    const fs::path temporarioRemoto = f.PastaEmpresa() / "ENVIO.SUB";
+
+    for (const Caso& c : casos) {
+        const bool download = c.sentido == Sentido::Download;
+        SCOPED_TRACE(std::string(download ? "download" : "upload") +
+                     (c.servidor == Servidor::Parado ? ", parado" : ", gotejando") + ", modo " +
+                     std::to_string(static_cast<int>(c.modo)) +
+                     (c.resposta == RespostaCaixa::Sim ? ", Sim" : ", Não"));
+        Caixas::Limpa();
+        ASSERT_TRUE(f.GaranteConectado());
+        f->PegaArquivos();
+        ASSERT_TRUE(f.EsperaOcioso());
+        fs::remove(backup);
+        fs::remove(temporarioRemoto);
+        EscreveArquivo(escolhido, "o arquivo do usuário");
+        EscreveArquivo(finalRemoto, "versão anterior");
+
+        struct Fim {
+            bool apareceu = false;
+            bool terminou = false, sairHabilitado = false;
+            Desfecho desfecho = Desfecho::NadaFeito;
+            QString legenda, mensagem;
+            bool temporarioLocal = true;        // download: its temporary file exists
+            std::string finalRemoto;            // upload: the old remote file
+            std::optional<std::string> usuario; // download: the user's file once the window went
+            bool backup = true;
+        };
+        auto fim = std::make_shared<Fim>();
+        const bool parado = c.servidor == Servidor::Parado;
+        f.Servidor().Drip(64 * 1024);
+        QuandoModal(
+            [](QWidget* w) {
+                auto* j = qobject_cast<JanelaTransferencia*>(w);
+                return j && j->Ativada();
+            },
+            [&, fim, parado](QWidget* w) {
+                auto* j = qobject_cast<JanelaTransferencia*>(w);
+                fim->apareceu = true;
+                // Once bytes are moving: the server stalls (or drips on) and
+                // the user asks to stop.
+                QuandoAcontecer([j] { return j->FTransferido > 0; },
+                                [&, j, parado] {
+                                    if (parado)
+                                        f.Servidor().Stall(true);
+                                    Caixas::ProximaResposta(c.resposta);
+                                    pede(*j, c.modo);
+                                    if (c.resposta != RespostaCaixa::Sim)
+                                        f.Servidor().Drip(0);
+                                });
+                if (!download)
+                    Caixas::ProximaResposta(RespostaCaixa::Sim); // Enviar atualização
+                // Returns once the transfer has ended, however it ended.
+                QTest::mouseClick(j->findChild<QPushButton*>(QStringLiteral("BtnAtualizar")),
+                                  Qt::LeftButton);
+                fim->terminou = !j->Transferindo();
+                fim->sairHabilitado = j->BtnSair->isEnabled();
+                fim->desfecho = j->Resultado().desfecho;
+                fim->legenda = j->windowTitle();
+                fim->mensagem = j->LblMensagem->isVisible() ? j->LblMensagem->text() : QString();
+                fim->temporarioLocal = fs::exists(temporarioLocal);
+                fim->finalRemoto = ReadAll(finalRemoto);
+                // The launcher puts the user's file back once the window has
+                // gone; the server is let go only after that was seen.
+                QuandoAcontecer([&] { return !download || fs::exists(escolhido); },
+                                [&, fim] {
+                                    if (download && fs::exists(escolhido))
+                                        fim->usuario = ReadAll(escolhido);
+                                    fim->backup = fs::exists(backup);
+                                    f.Servidor().Stall(false);
+                                    f.Servidor().Drip(0);
+                                },
+                                10000);
+                QTest::mouseClick(j->findChild<QPushButton*>(QStringLiteral("BtnSair")),
+                                  Qt::LeftButton);
+            },
+            60000);
+        if (download) {
+            SelecionaRemoto(QStringLiteral("GRANDE.BIN"));
+            Caixas::ProximoArquivo(QString::fromStdString(escolhido.string()));
+            Caixas::ProximaResposta(RespostaCaixa::Sim); // DOWNLOAD DE ARQUIVO
+            Caixas::ProximaResposta(RespostaCaixa::Sim); // replace
+            f.Clica("BtnBaixar");
+        } else {
+            SelecionaLocal(QStringLiteral("envio.bin"));
+            Caixas::ProximaResposta(RespostaCaixa::Sim); // ENVIAR ARQUIVO
+            f.Clica("BtnEnviar");
+        }
+        EXPECT_TRUE(f.EsperaOcioso(40000));
+        f.Servidor().Stall(false);
+        f.Servidor().Drip(0);
+        ASSERT_TRUE(fim->apareceu);
+        EXPECT_TRUE(fim->terminou);
+        EXPECT_TRUE(fim->sairHabilitado);
+        EXPECT_FALSE(MostrouInicio(QStringLiteral("Houve um erro")));
+
+        if (c.resposta != RespostaCaixa::Sim) {
+            EXPECT_EQ(fim->desfecho, Desfecho::Concluido);
+            if (download) {
+                EXPECT_TRUE(MesmoConteudo(ReadAll(PastaLocal() / "GRANDE.BIN"), grande));
+                EXPECT_EQ(ReadAll(backup), "o arquivo do usuário");
+            } else {
+                EXPECT_TRUE(MesmoConteudo(ReadAll(finalRemoto), grande));
+            }
+            fs::remove(PastaLocal() / "GRANDE.BIN");
+            continue;
+        }
+        EXPECT_EQ(fim->desfecho, Desfecho::Cancelado);
+        EXPECT_EQ(fim->legenda, "Transferência cancelada");
+        EXPECT_EQ(fim->mensagem, "TRANSFERÊNCIA CANCELADA !");
+        if (download) {
+            EXPECT_FALSE(fim->temporarioLocal);
+            EXPECT_EQ(fim->usuario, "o arquivo do usuário");
+            EXPECT_FALSE(fim->backup);
+            EXPECT_FALSE(fs::exists(PastaLocal() / "GRANDE.BIN"));
+        } else {
+            EXPECT_EQ(fim->finalRemoto, "versão anterior");
+            EXPECT_EQ(ReadAll(finalRemoto), "versão anterior");
+            EXPECT_FALSE(fs::exists(temporarioRemoto));
+        }
+        // The connection was made again: the main window goes on as before.
+        EXPECT_TRUE(f.Conectado());
+        EXPECT_EQ(f.Rotulo(), "FTP:\\\\ACME");
+        EXPECT_TRUE(f.ArquivosFtp().contains("GRANDE.BIN"));
+    }
 }
 
 // --- download -----------------------------------------------------------------
@@ -718,7 +924,9 @@ TEST_F(Transferencia, ConexaoCaiNoMeioDoDownload) {
     EXPECT_FALSE(v->atualizar);
     const CaixaMostrada* erro = Caixa(QStringLiteral("Download de arquivos"));
     ASSERT_NE(erro, nullptr);
-    EXPECT_EQ(erro->texto, "Houve um erro ao baixar o arquivo. Tente novamente mais tarde.");
+    // The reason in Portuguese, as the main window tells it.
+    EXPECT_EQ(erro->texto, "Houve um erro ao baixar o arquivo. Tente novamente mais tarde.\r\n\r\n"
+                           "O servidor encerrou a conexão.");
     EXPECT_EQ(erro->icone, IconeCaixa::Erro);
     EXPECT_FALSE(fs::exists(PastaLocal() / "GRANDE.BIN.ZEV"));
     EXPECT_FALSE(fs::exists(PastaLocal() / "GRANDE.BIN"));
@@ -728,6 +936,27 @@ TEST_F(Transferencia, ConexaoCaiNoMeioDoDownload) {
     // window is back in the disconnected look, overlay down.
     EXPECT_FALSE(f->PnlAguarde->isVisible());
     EXPECT_EQ(f->sessao->Tag, 0);
+}
+
+// A connection the server drops while the download window looks the file up:
+// the window tells it in Portuguese, as the main window does, not in the
+// engine's own words.
+TEST_F(Transferencia, ConexaoCaiNaAtivacaoDoDownloadEmPortugues) {
+    const fs::path escolhido = PastaLocal() / "leiame.txt";
+    SelecionaRemoto(QStringLiteral("LEIAME.TXT"));
+    f.Servidor().DieOn("MLSD");
+    auto v = AgendaJanela<TFrmBaixar>(/*transferir=*/false);
+    Caixas::ProximoArquivo(QString::fromStdString(escolhido.string()));
+    Caixas::ProximaResposta(RespostaCaixa::Sim);
+    f.Clica("BtnBaixar");
+    EXPECT_TRUE(f.EsperaOcioso());
+    f.Servidor().LiveOn("MLSD");
+    ASSERT_TRUE(v->apareceu);
+    const CaixaMostrada* erro = Caixa(QStringLiteral("ZEV SISTEMAS - FTP"));
+    ASSERT_NE(erro, nullptr);
+    EXPECT_EQ(erro->texto, "O servidor encerrou a conexão.");
+    EXPECT_EQ(erro->icone, IconeCaixa::Erro);
+    EXPECT_FALSE(fs::exists(escolhido));
 }
 
 // The file changed on the server after its size was announced: what arrived
@@ -748,7 +977,7 @@ TEST_F(Transferencia, TamanhoRecebidoDiferenteDoAnunciado) {
     ASSERT_TRUE(v->apareceu);
     EXPECT_EQ(v->tamanho, "6 Bytes");
     EXPECT_EQ(v->legenda, "ERRO");
-    EXPECT_TRUE(MostrouTexto(
+    EXPECT_TRUE(MostrouInicio(
         QStringLiteral("Houve um erro ao baixar o arquivo. Tente novamente mais tarde.")));
     EXPECT_FALSE(fs::exists(PastaLocal() / "NOTAS.CSV.ZEV"));
     EXPECT_FALSE(fs::exists(PastaLocal() / "NOTAS.CSV"));
@@ -961,7 +1190,7 @@ TEST_F(Transferencia, ServidorParadoTerminaPeloLimiteDeInatividade) {
     EXPECT_EQ(v->legenda, "ERRO");
     EXPECT_TRUE(v->sair);
     EXPECT_FALSE(v->transferindoNoFim);
-    EXPECT_TRUE(MostrouTexto(
+    EXPECT_TRUE(MostrouInicio(
         QStringLiteral("Houve um erro ao baixar o arquivo. Tente novamente mais tarde.")));
     EXPECT_EQ(ReadAll(escolhido), "meu");
     EXPECT_FALSE(fs::exists(PastaLocal() / "LEIAME.TXT.ZEV"));
@@ -1002,6 +1231,23 @@ TEST_F(Transferencia, NomeRemotoComSeparadorNaoViraCaminho) {
     ASSERT_FALSE(Caixas::Mostradas().empty());
     EXPECT_EQ(Caixas::Mostradas().back().tipo, CaixaMostrada::Tipo::SalvarArquivo);
     EXPECT_EQ(Caixas::Mostradas().back().texto, "X.TXT");
+}
+
+// The save dialog opens in the folder the local pane shows, not in the
+// program's working folder.
+TEST_F(Transferencia, SalvarComoAbreNaPastaDoPainelLocal) {
+    EscreveArquivo(PastaLocal() / "sub" / "x.txt", "x");
+    f->Diretorios->setDiretorio(QString::fromStdString((PastaLocal() / "sub").string()));
+    SelecionaRemoto(QStringLiteral("LEIAME.TXT"));
+    Caixas::ProximoArquivo(std::nullopt); // cancelled
+    f.Clica("BtnBaixar");
+    ASSERT_FALSE(Caixas::Mostradas().empty());
+    const CaixaMostrada& dialogo = Caixas::Mostradas().back();
+    EXPECT_EQ(dialogo.tipo, CaixaMostrada::Tipo::SalvarArquivo);
+    EXPECT_EQ(dialogo.texto, "LEIAME.TXT");
+    EXPECT_EQ(QDir(dialogo.pasta).canonicalPath(),
+              QDir(QString::fromStdString((PastaLocal() / "sub").string())).canonicalPath());
+    EXPECT_NE(QDir(dialogo.pasta).canonicalPath(), QDir::current().canonicalPath());
 }
 
 TEST_F(Transferencia, SemArquivoRemotoSelecionado) {
