@@ -788,6 +788,44 @@ TEST_F(Transferencia, CancelarUmaTransferenciaEmCurso) {
     }
 }
 
+// SAIR while the download window still looks the file up on a stalled server:
+// the window goes at once, and the user's file is back under its own name
+// while the server still stalls.
+TEST_F(Transferencia, SairDuranteAAtivacaoNumServidorParado) {
+    const fs::path escolhido = PastaLocal() / "leiame.txt";
+    EscreveArquivo(escolhido, "meu");
+    SelecionaRemoto(QStringLiteral("LEIAME.TXT"));
+    f.Servidor().Stall(true);
+    std::optional<std::string> usuario;
+    QuandoModal(
+        [](QWidget* w) {
+            auto* j = qobject_cast<TFrmBaixar*>(w);
+            return j && j->isVisible() && !j->Ativada();
+        },
+        [&](QWidget* w) {
+            QuandoAcontecer([&] { return fs::exists(escolhido); },
+                            [&] {
+                                usuario = ReadAll(escolhido);
+                                f.Servidor().Stall(false);
+                            },
+                            10000);
+            QTest::mouseClick(Botao(w, "BtnSair"), Qt::LeftButton);
+        },
+        10000);
+    Caixas::ProximoArquivo(QString::fromStdString(escolhido.string()));
+    Caixas::ProximaResposta(RespostaCaixa::Sim);
+    Caixas::ProximaResposta(RespostaCaixa::Sim);
+    f.Clica("BtnBaixar");
+    EXPECT_TRUE(f.EsperaOcioso(40000));
+    f.Servidor().Stall(false);
+    EXPECT_EQ(usuario, "meu");
+    EXPECT_FALSE(fs::exists(PastaLocal() / "leiame.txt.Old"));
+    EXPECT_FALSE(fs::exists(PastaLocal() / "LEIAME.TXT.ZEV"));
+    EXPECT_EQ(Caixas::Mostradas().size(), 3u); // the dialog and the two questions only
+    EXPECT_TRUE(f.Conectado());
+    EXPECT_TRUE(f.ArquivosFtp().contains("LEIAME.TXT"));
+}
+
 // --- download -----------------------------------------------------------------
 
 TEST_F(Transferencia, BaixaParaCaminhoMinusculoGuardandoOBackup) {
