@@ -332,6 +332,14 @@ void JanelaTransferencia::BtnSairClick() {
         PedeCancelamento();
         return;
     }
+    // SAIR while the activation still waits on the server: the wait goes with
+    // the window, at once, whatever the server does (nothing was transferred,
+    // so nothing is asked); the launcher connects again.
+    if (servicos_.sessao && servicos_.sessao->Ocupada()) {
+        cancelado_ = true;
+        resultado_.conexaoCancelada = true;
+        servicos_.sessao->Cancela();
+    }
     done(QDialog::Rejected);
 }
 

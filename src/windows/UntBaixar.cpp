@@ -46,7 +46,8 @@ void TFrmBaixar::FormActivate() {
             entradas = c.DirectoryListing();
         });
     } catch (const std::exception& erro) {
-        ErroPadrao(TextoErroFtp(erro));
+        if (!Cancelado()) // the user left the window: nothing to tell
+            ErroPadrao(TextoErroFtp(erro));
         return;
     }
     ProcessaMensagens();
@@ -75,7 +76,8 @@ void TFrmBaixar::FormActivate() {
         try {
             Ftp([&](ftp::FtpClient& c) { tamanho = c.Size(nome); });
         } catch (const std::exception& erro) {
-            ErroPadrao(TextoErroFtp(erro));
+            if (!Cancelado())
+                ErroPadrao(TextoErroFtp(erro));
             return;
         }
         // A server that gives no SIZE still gave the size in its listing: that

@@ -65,8 +65,10 @@ template <class T> std::shared_ptr<Agenda> AgendaTransferencia() {
         },
         [](QWidget* w) {
             auto* j = qobject_cast<T*>(w);
-            QTest::mouseClick(j->BtnAtualizar, Qt::LeftButton);
-            QTest::mouseClick(j->BtnSair, Qt::LeftButton);
+            QTest::mouseClick(j->template findChild<QPushButton*>(QStringLiteral("BtnAtualizar")),
+                              Qt::LeftButton);
+            QTest::mouseClick(j->template findChild<QPushButton*>(QStringLiteral("BtnSair")),
+                              Qt::LeftButton);
         },
         60000);
 }
@@ -83,7 +85,7 @@ void Envia(FixturePrincipal& f, const fs::path& arquivo) {
     auto janela = AgendaTransferencia<TFrmAtualiza>();
     for (int i = 0; i < 4; ++i)
         Caixas::ProximaResposta(RespostaCaixa::Sim);
-    f->BtnEnviarClick();
+    f.Clica("BtnEnviar");
     EXPECT_TRUE(f.EsperaOcioso());
     EXPECT_TRUE(janela->executada);
 }
@@ -102,7 +104,7 @@ void Baixa(FixturePrincipal& f, const QString& nome, const fs::path& destino) {
     Caixas::ProximoArquivo(QString::fromStdString(destino.string()));
     for (int i = 0; i < 4; ++i)
         Caixas::ProximaResposta(RespostaCaixa::Sim);
-    f->BtnBaixarClick();
+    f.Clica("BtnBaixar");
     EXPECT_TRUE(f.EsperaOcioso());
     EXPECT_TRUE(janela->executada);
 }

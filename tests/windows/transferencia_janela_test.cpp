@@ -296,7 +296,7 @@ TEST(JanelaTransferencia, PedidosDeFecharSaoRecusados) {
     QCoreApplication::processEvents();
     EXPECT_TRUE(j.isVisible());
     j.BtnSair->setEnabled(true);
-    QTest::mouseClick(j.BtnSair, Qt::LeftButton);
+    QTest::mouseClick(j.findChild<QPushButton*>(QStringLiteral("BtnSair")), Qt::LeftButton);
     EXPECT_FALSE(j.isVisible());
 }
 

@@ -72,6 +72,13 @@ struct Visto {
     int barra = -1, barraMaximo = -1;
 };
 
+// A transfer window's button, found by its object name.
+QPushButton* Botao(QWidget* janela, const char* nome) {
+    auto* b = janela->findChild<QPushButton*>(QString::fromLatin1(nome));
+    EXPECT_NE(b, nullptr) << nome;
+    return b;
+}
+
 // On the next transfer window of type T, once its activation has run: notes
 // what it shows, presses its transfer button (when asked), notes the outcome
 // and presses SAIR.
@@ -95,7 +102,7 @@ std::shared_ptr<Visto> AgendaJanela(bool transferir = true,
             v->tamanho = j->EdtTamanho->text();
             v->prontoComFoco = j->BtnAtualizar->isEnabled() && j->BtnAtualizar->hasFocus();
             if (transferir)
-                QTest::mouseClick(j->BtnAtualizar, Qt::LeftButton);
+                QTest::mouseClick(Botao(j, "BtnAtualizar"), Qt::LeftButton);
             v->legenda = j->windowTitle();
             v->porcento = j->PnlPorcento->text();
             v->transf = j->EdtTransf->text();
@@ -108,7 +115,7 @@ std::shared_ptr<Visto> AgendaJanela(bool transferir = true,
             v->transferindoNoFim = j->Transferindo();
             v->barra = j->Progresso->value();
             v->barraMaximo = j->Progresso->maximum();
-            QTest::mouseClick(j->BtnSair, Qt::LeftButton);
+            QTest::mouseClick(Botao(j, "BtnSair"), Qt::LeftButton);
         },
         60000);
     return v;
@@ -196,7 +203,7 @@ protected:
         auto v = AgendaJanela<TFrmAtualiza>();
         Caixas::ProximaResposta(RespostaCaixa::Sim); // ENVIAR ARQUIVO
         Caixas::ProximaResposta(RespostaCaixa::Sim); // Enviar atualização
-        f->BtnEnviarClick();
+        f.Clica("BtnEnviar");
         EXPECT_TRUE(f.EsperaOcioso());
         EXPECT_TRUE(v->apareceu);
         return v;
@@ -576,7 +583,7 @@ TEST_F(Transferencia, ArquivoLocalSumidoNaoTocaNoServidor) {
     auto v = AgendaJanela<TFrmAtualiza>();
     Caixas::ProximaResposta(RespostaCaixa::Sim);
     Caixas::ProximaResposta(RespostaCaixa::Sim);
-    f->BtnEnviarClick();
+    f.Clica("BtnEnviar");
     EXPECT_TRUE(f.EsperaOcioso());
     ASSERT_TRUE(v->apareceu);
     EXPECT_EQ(v->nome, "");
@@ -594,7 +601,7 @@ TEST_F(Transferencia, SairSemEnviarAindaAtualizaALista) {
     auto v = AgendaJanela<TFrmAtualiza>(/*transferir=*/false);
     Caixas::ProximaResposta(RespostaCaixa::Sim);
     EscreveArquivo(f.PastaEmpresa() / "NOVO.TXT", "apareceu enquanto a janela estava aberta");
-    f->BtnEnviarClick();
+    f.Clica("BtnEnviar");
     EXPECT_TRUE(f.EsperaOcioso());
     EXPECT_TRUE(v->apareceu);
     EXPECT_FALSE(fs::exists(f.PastaEmpresa() / "FICA.TXT"));
@@ -604,7 +611,7 @@ TEST_F(Transferencia, SairSemEnviarAindaAtualizaALista) {
 TEST_F(Transferencia, SemArquivoLocalSelecionado) {
     f->Diretorios->setDiretorio(QString::fromStdString(PastaLocal().string()));
     f->Arquivos->setPasta(f->Diretorios->Diretorio());
-    f->BtnEnviarClick();
+    f.Clica("BtnEnviar");
     ASSERT_FALSE(Caixas::Mostradas().empty());
     EXPECT_EQ(Caixas::Mostradas().back().texto, "Informe o arquivo a ser enviado");
     EXPECT_EQ(Caixas::Mostradas().back().titulo, "ZEV SISTEMAS");
@@ -709,8 +716,7 @@ TEST_F(Transferencia, CancelarUmaTransferenciaEmCurso) {
                 if (!download)
                     Caixas::ProximaResposta(RespostaCaixa::Sim); // Enviar atualização
                 // Returns once the transfer has ended, however it ended.
-                QTest::mouseClick(j->findChild<QPushButton*>(QStringLiteral("BtnAtualizar")),
-                                  Qt::LeftButton);
+                QTest::mouseClick(Botao(j, "BtnAtualizar"), Qt::LeftButton);
                 fim->terminou = !j->Transferindo();
                 fim->sairHabilitado = j->BtnSair->isEnabled();
                 fim->desfecho = j->Resultado().desfecho;
@@ -729,8 +735,7 @@ TEST_F(Transferencia, CancelarUmaTransferenciaEmCurso) {
                                     f.Servidor().Drip(0);
                                 },
                                 10000);
-                QTest::mouseClick(j->findChild<QPushButton*>(QStringLiteral("BtnSair")),
-                                  Qt::LeftButton);
+                QTest::mouseClick(Botao(j, "BtnSair"), Qt::LeftButton);
             },
             60000);
         if (download) {
@@ -783,6 +788,44 @@ TEST_F(Transferencia, CancelarUmaTransferenciaEmCurso) {
     }
 }
 
+// SAIR while the download window still looks the file up on a stalled server:
+// the window goes at once, and the user's file is back under its own name
+// while the server still stalls.
+TEST_F(Transferencia, SairDuranteAAtivacaoNumServidorParado) {
+    const fs::path escolhido = PastaLocal() / "leiame.txt";
+    EscreveArquivo(escolhido, "meu");
+    SelecionaRemoto(QStringLiteral("LEIAME.TXT"));
+    f.Servidor().Stall(true);
+    std::optional<std::string> usuario;
+    QuandoModal(
+        [](QWidget* w) {
+            auto* j = qobject_cast<TFrmBaixar*>(w);
+            return j && j->isVisible() && !j->Ativada();
+        },
+        [&](QWidget* w) {
+            QuandoAcontecer([&] { return fs::exists(escolhido); },
+                            [&] {
+                                usuario = ReadAll(escolhido);
+                                f.Servidor().Stall(false);
+                            },
+                            10000);
+            QTest::mouseClick(Botao(w, "BtnSair"), Qt::LeftButton);
+        },
+        10000);
+    Caixas::ProximoArquivo(QString::fromStdString(escolhido.string()));
+    Caixas::ProximaResposta(RespostaCaixa::Sim);
+    Caixas::ProximaResposta(RespostaCaixa::Sim);
+    f.Clica("BtnBaixar");
+    EXPECT_TRUE(f.EsperaOcioso(40000));
+    f.Servidor().Stall(false);
+    EXPECT_EQ(usuario, "meu");
+    EXPECT_FALSE(fs::exists(PastaLocal() / "leiame.txt.Old"));
+    EXPECT_FALSE(fs::exists(PastaLocal() / "LEIAME.TXT.ZEV"));
+    EXPECT_EQ(Caixas::Mostradas().size(), 3u); // the dialog and the two questions only
+    EXPECT_TRUE(f.Conectado());
+    EXPECT_TRUE(f.ArquivosFtp().contains("LEIAME.TXT"));
+}
+
 // --- download -----------------------------------------------------------------
 
 TEST_F(Transferencia, BaixaParaCaminhoMinusculoGuardandoOBackup) {
@@ -794,7 +837,7 @@ TEST_F(Transferencia, BaixaParaCaminhoMinusculoGuardandoOBackup) {
     Caixas::ProximoArquivo(QString::fromStdString(escolhido.generic_string()));
     Caixas::ProximaResposta(RespostaCaixa::Sim); // DOWNLOAD DE ARQUIVO
     Caixas::ProximaResposta(RespostaCaixa::Sim); // replace
-    f->BtnBaixarClick();
+    f.Clica("BtnBaixar");
     EXPECT_TRUE(f.EsperaOcioso());
     ASSERT_TRUE(v->apareceu);
 
@@ -861,7 +904,7 @@ TEST_F(Transferencia, NomesQueDiferemSoNaCaixaPegamOPrimeiroDaListagem) {
     auto v = AgendaJanela<TFrmBaixar>();
     Caixas::ProximoArquivo(QString::fromStdString(escolhido.string()));
     Caixas::ProximaResposta(RespostaCaixa::Sim);
-    f->BtnBaixarClick();
+    f.Clica("BtnBaixar");
     EXPECT_TRUE(f.EsperaOcioso());
     ASSERT_TRUE(v->apareceu);
     EXPECT_EQ(ReadAll(escolhido), ReadAll(f.PastaEmpresa() / primeiro));
@@ -874,7 +917,7 @@ TEST_F(Transferencia, NaoSubstituirNaoFazNada) {
     Caixas::ProximoArquivo(QString::fromStdString(escolhido.string()));
     Caixas::ProximaResposta(RespostaCaixa::Sim);
     Caixas::ProximaResposta(RespostaCaixa::Nao);
-    f->BtnBaixarClick();
+    f.Clica("BtnBaixar");
     EXPECT_TRUE(f.EsperaOcioso());
     EXPECT_EQ(ReadAll(escolhido), "meu");
     EXPECT_FALSE(fs::exists(PastaLocal() / "leiame.txt.Old"));
@@ -892,7 +935,7 @@ TEST_F(Transferencia, SairSemBaixarDevolveOBackup) {
     Caixas::ProximoArquivo(QString::fromStdString(escolhido.string()));
     Caixas::ProximaResposta(RespostaCaixa::Sim);
     Caixas::ProximaResposta(RespostaCaixa::Sim);
-    f->BtnBaixarClick();
+    f.Clica("BtnBaixar");
     EXPECT_TRUE(f.EsperaOcioso());
     ASSERT_TRUE(v->apareceu);
     EXPECT_EQ(ReadAll(escolhido), "meu");
@@ -914,7 +957,7 @@ TEST_F(Transferencia, ConexaoCaiNoMeioDoDownload) {
     Caixas::ProximoArquivo(QString::fromStdString(escolhido.string()));
     Caixas::ProximaResposta(RespostaCaixa::Sim);
     Caixas::ProximaResposta(RespostaCaixa::Sim);
-    f->BtnBaixarClick();
+    f.Clica("BtnBaixar");
     EXPECT_TRUE(f.EsperaOcioso());
     ASSERT_TRUE(v->apareceu);
 
@@ -972,7 +1015,7 @@ TEST_F(Transferencia, TamanhoRecebidoDiferenteDoAnunciado) {
     Caixas::ProximoArquivo(QString::fromStdString(escolhido.string()));
     Caixas::ProximaResposta(RespostaCaixa::Sim);
     Caixas::ProximaResposta(RespostaCaixa::Sim);
-    f->BtnBaixarClick();
+    f.Clica("BtnBaixar");
     EXPECT_TRUE(f.EsperaOcioso());
     ASSERT_TRUE(v->apareceu);
     EXPECT_EQ(v->tamanho, "6 Bytes");
@@ -1006,7 +1049,7 @@ TEST_F(Transferencia, ServidorSemTamanho) {
         auto v = AgendaJanela<TFrmBaixar>();
         Caixas::ProximoArquivo(QString::fromStdString(escolhido.string()));
         Caixas::ProximaResposta(RespostaCaixa::Sim);
-        f->BtnBaixarClick();
+        f.Clica("BtnBaixar");
         EXPECT_TRUE(f.EsperaOcioso());
         f.Servidor().Allow("SIZE");
         f.Servidor().SizeFact(true);
@@ -1108,9 +1151,10 @@ TEST_F(Transferencia, DownloadNaoTocaNoQueNaoCriou) {
                  },
                  [this](QWidget* w) {
                      auto* j = qobject_cast<TFrmBaixar*>(w);
-                     j->BtnAtualizar->setFocus();
-                     QTest::keyClick(j->BtnAtualizar, Qt::Key_Return);
-                     QTest::mouseClick(j->BtnAtualizar, Qt::LeftButton);
+                     QPushButton* baixar = Botao(j, "BtnAtualizar");
+                     baixar->setFocus();
+                     QTest::keyClick(baixar, Qt::Key_Return);
+                     QTest::mouseClick(baixar, Qt::LeftButton);
                      f.Servidor().Stall(false);
                  },
                  10000);
@@ -1137,7 +1181,7 @@ TEST_F(Transferencia, DownloadNaoTocaNoQueNaoCriou) {
         Caixas::ProximaResposta(RespostaCaixa::Sim); // DOWNLOAD DE ARQUIVO
         if (fs::exists(c.escolhido))
             Caixas::ProximaResposta(RespostaCaixa::Sim); // replace
-        f->BtnBaixarClick();
+        f.Clica("BtnBaixar");
         EXPECT_TRUE(f.EsperaOcioso(40000));
         f.Servidor().Stall(false);
         f.Servidor().DieAfterBytes(-1);
@@ -1183,7 +1227,7 @@ TEST_F(Transferencia, ServidorParadoTerminaPeloLimiteDeInatividade) {
     Caixas::ProximoArquivo(QString::fromStdString(escolhido.string()));
     Caixas::ProximaResposta(RespostaCaixa::Sim);
     Caixas::ProximaResposta(RespostaCaixa::Sim);
-    f->BtnBaixarClick();
+    f.Clica("BtnBaixar");
     f.Servidor().Stall(false);
     EXPECT_TRUE(f.EsperaOcioso());
     ASSERT_TRUE(v->apareceu);
@@ -1206,7 +1250,7 @@ TEST_F(Transferencia, RenomeFinalImpedidoGuardaOsDados) {
     auto v = AgendaJanela<TFrmBaixar>();
     Caixas::ProximoArquivo(QString::fromStdString(escolhido.generic_string()));
     Caixas::ProximaResposta(RespostaCaixa::Sim);
-    f->BtnBaixarClick();
+    f.Clica("BtnBaixar");
     EXPECT_TRUE(f.EsperaOcioso());
     ASSERT_TRUE(v->apareceu);
     EXPECT_EQ(v->legenda, "ERRO");
@@ -1227,7 +1271,7 @@ TEST_F(Transferencia, NomeRemotoComSeparadorNaoViraCaminho) {
     f->PegaArquivos();
     SelecionaRemoto(QStringLiteral("..\\OUTRA\\X.TXT"));
     Caixas::ProximoArquivo(std::nullopt); // cancelled
-    f->BtnBaixarClick();
+    f.Clica("BtnBaixar");
     ASSERT_FALSE(Caixas::Mostradas().empty());
     EXPECT_EQ(Caixas::Mostradas().back().tipo, CaixaMostrada::Tipo::SalvarArquivo);
     EXPECT_EQ(Caixas::Mostradas().back().texto, "X.TXT");
@@ -1254,7 +1298,7 @@ TEST_F(Transferencia, SemArquivoRemotoSelecionado) {
     QApplication::setActiveWindow(&f.Janela());
     f->FtpArquivos->clearSelection();
     f->FtpArquivos->setFocus();
-    f->BtnBaixarClick();
+    f.Clica("BtnBaixar");
     ASSERT_FALSE(Caixas::Mostradas().empty());
     EXPECT_EQ(Caixas::Mostradas().back().texto, "Informe o arquivo a ser baixado.");
 }
