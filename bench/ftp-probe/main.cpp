@@ -4,6 +4,7 @@
 
 #include "FtpClient.h"
 #include "ProbeUrl.h"
+#include "SafeUpload.h"
 
 #include <algorithm>
 #include <charconv>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,7 +25,9 @@ constexpr const char* kUsage =
     "usage: ftp-probe [--tls=off|auto|required] [--ca=FILE] ftp://USER@HOST:PORT/DIR COMMAND "
     "[ARGS]\n"
     "commands: pwd | ls | get REMOTE LOCAL | put LOCAL REMOTE | size NAME | mkdir NAME |\n"
-    "          rmdir NAME | rm NAME | mv OLD NEW\n"
+    "          rmdir NAME | rm NAME | mv OLD NEW | batch LOCAL...\n"
+    "batch sends each LOCAL by the safe upload under its own file name, through a\n"
+    "temporary name free in a listing taken first; one line per file on stdout.\n"
     "The password is read from the environment variable FTP_PASSWORD.\n";
 
 int Usage() {
@@ -176,7 +180,70 @@ private:
     char* out_;
 };
 
+const char* OutcomeName(UploadOutcome outcome) {
+    switch (outcome) {
+    case UploadOutcome::Sent:
+        return "sent";
+    case UploadOutcome::Failed:
+        return "failed";
+    case UploadOutcome::NotRenamed:
+        return "not-renamed";
+    case UploadOutcome::FinalDeleted:
+        return "final-deleted";
+    case UploadOutcome::Unconfirmed:
+        return "unconfirmed";
+    case UploadOutcome::NotSent:
+        break;
+    }
+    return "not-sent";
+}
+
+std::string BaseName(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Each local file goes under its own name; its temporary name is that name plus
+// ".SUB" (then ".SUB2", ".SUB3" ...) until it names nothing in the folder nor
+// any other file of the batch.
+int Batch(FtpClient& ftp, const std::vector<std::string>& locals) {
+    std::set<std::string> taken;
+    ftp.ListWithoutKeeping([&taken](const ListEntry* first, std::size_t count) {
+        for (const ListEntry* e = first; e != first + count; ++e)
+            taken.insert(e->FileName);
+    });
+    std::vector<UploadItem> items;
+    for (const std::string& local : locals)
+        taken.insert(BaseName(local));
+    for (const std::string& local : locals) {
+        UploadItem item{local, {}, BaseName(local)};
+        for (int n = 1; item.tempName.empty() || taken.count(item.tempName); ++n)
+            item.tempName = item.finalName + ".SUB" + (n > 1 ? std::to_string(n) : "");
+        taken.insert(item.tempName);
+        items.push_back(std::move(item));
+    }
+    int status = 0;
+    UploadBatchEvents events;
+    events.finished = [&](std::size_t i, const UploadResult& r) {
+        std::string detail;
+        if (r.error)
+            detail = r.error->code() != 0 ? std::to_string(r.error->code()) + " " + r.error->what()
+                                          : r.error->what();
+        else if (r.outcome == UploadOutcome::Failed)
+            detail = "size " + std::to_string(r.remoteSize) + " on the server, " +
+                     std::to_string(r.localSize) + " here";
+        std::printf("%s\t%s\t%s\n", OutcomeName(r.outcome), items[i].finalName.c_str(),
+                    detail.c_str());
+        if (r.outcome != UploadOutcome::Sent)
+            status = 1;
+    };
+    SafeUploadBatch(ftp, items, events);
+    return status;
+}
+
 int Run(FtpClient& ftp, const std::string& command, const std::vector<std::string>& args) {
+    if (command == "batch")
+        return args.empty() ? Usage() : Batch(ftp, args);
     const std::map<std::string, std::size_t> arity = {{"pwd", 0},   {"ls", 0},   {"get", 2},
                                                       {"put", 2},   {"size", 1}, {"mkdir", 1},
                                                       {"rmdir", 1}, {"rm", 1},   {"mv", 2}};

@@ -351,12 +351,20 @@ void FtpClient::Delete(const std::string& name) {
 }
 
 void FtpClient::Rename(const std::string& from, const std::string& to) {
-    impl_->Run([&] {
+    if (std::optional<FtpError> refusal = TryRename(from, to))
+        throw *refusal;
+}
+
+std::optional<FtpError> FtpClient::TryRename(const std::string& from, const std::string& to) {
+    return impl_->Run([&]() -> std::optional<FtpError> {
         // Both names are checked before anything is sent.
         const std::string rnfr = impl_->Named("RNFR", from);
         const std::string rnto = impl_->Named("RNTO", to);
         Expect(impl_->Command(rnfr), {350});
-        Expect(impl_->Command(rnto), {250});
+        const Reply reply = impl_->Command(rnto);
+        if (reply.code == 250)
+            return std::nullopt;
+        return FtpError(Kind::Reply, reply.text, reply.code);
     });
 }
 

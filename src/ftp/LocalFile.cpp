@@ -15,10 +15,14 @@
 namespace zev::ftp {
 namespace {
 
+std::filesystem::path Utf8Path(const std::string& path) {
+    return std::filesystem::path(
+        std::u8string(reinterpret_cast<const char8_t*>(path.data()), path.size()));
+}
+
 std::FILE* OpenUtf8(const std::string& path, const char* mode) {
 #ifdef _WIN32
-    const std::filesystem::path p(
-        std::u8string(reinterpret_cast<const char8_t*>(path.data()), path.size()));
+    const std::filesystem::path p = Utf8Path(path);
     const std::wstring wmode(mode, mode + std::strlen(mode));
     return _wfopen(p.c_str(), wmode.c_str());
 #else
@@ -66,6 +70,15 @@ LocalFile LocalFile::Create(const std::string& utf8Path) {
         Fail("cannot create", utf8Path);
     std::setvbuf(f, nullptr, _IONBF, 0);
     return LocalFile(f, utf8Path);
+}
+
+std::int64_t LocalFile::RegularFileSize(const std::string& utf8Path) {
+    std::error_code error;
+    const std::filesystem::path p = Utf8Path(utf8Path);
+    if (!std::filesystem::is_regular_file(p, error))
+        return -1;
+    const std::uintmax_t size = std::filesystem::file_size(p, error);
+    return error ? -1 : static_cast<std::int64_t>(size);
 }
 
 LocalFile::LocalFile(LocalFile&& other) noexcept

@@ -3,6 +3,7 @@
 // system call for the whole block, which keeps downloads at disk speed.
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -13,6 +14,9 @@ public:
     static LocalFile OpenForReading(const std::string& utf8Path);
     // Made anew: an existing file of that name is emptied.
     static LocalFile Create(const std::string& utf8Path);
+    // The size of a regular file (links followed); -1 for anything else or
+    // nothing at all.
+    static std::int64_t RegularFileSize(const std::string& utf8Path);
 
     LocalFile(LocalFile&& other) noexcept;
     LocalFile& operator=(LocalFile&&) = delete;

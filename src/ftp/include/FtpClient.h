@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,10 @@ public:
     void RemoveDir(const std::string& name);                     // RMD: 250
     void Delete(const std::string& name);                        // DELE: 200, 250, 257
     void Rename(const std::string& from, const std::string& to); // RNFR 350, RNTO 250
+    // As Rename, except when the server takes RNFR and refuses RNTO: the source
+    // could be renamed, only not onto `to` (servers on Windows refuse an existing
+    // `to`). That refusal comes back instead of being thrown; empty when renamed.
+    std::optional<FtpError> TryRename(const std::string& from, const std::string& to);
     // SIZE: the 213 number, or -1 for any other reply. Throws only when the
     // connection fails.
     std::int64_t Size(const std::string& name);

@@ -1,0 +1,102 @@
+#pragma once
+// An upload that never loses the version already on the server: the file goes
+// up under a temporary name, its size on the server is checked against the
+// local one, and only then does it take the final name. One file or a batch,
+// over a connected FtpClient, in its current folder; no window needed.
+
+#include "FtpClient.h"
+#include "FtpError.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zev::ftp {
+
+struct UploadItem {
+    std::string localPath; // UTF-8
+    // Free on the server: no file of this name in the folder (the caller knows
+    // from a listing). The file is sent with APPE, so a name that turns out to
+    // be taken after all gets the bytes added to it, never replaced, and fails
+    // the size check. Nothing is ever deleted under this name.
+    std::string tempName;
+    std::string finalName;
+};
+
+enum class UploadOutcome {
+    Sent,         // the new content is under the final name
+    Failed,       // the final name is untouched; the temporary name may hold part of the file
+    NotRenamed,   // the new content, verified, is under the temporary name; the final name
+                  // is untouched
+    FinalDeleted, // the new content, verified, is under the temporary name; the old file of
+                  // the final name was deleted (the server would not rename over it)
+    Unconfirmed,  // the session ended (lost or cancelled) during the rename: the new content,
+                  // verified, is under the temporary name or already under the final one;
+                  // see UploadStep for what the old final file may have become
+    NotSent       // the batch stopped before this file: nothing of it was done
+};
+
+// The steps of the safe path, in order; a result names the one it ended at.
+enum class UploadStep {
+    None,        // nothing was tried (NotSent)
+    Check,       // before anything was sent: the local file is no regular readable file
+                 // (error LocalFile), or a name cannot be used (error InvalidName)
+    Send,        // APPE of the local file under the temporary name
+    Verify,      // the local file changed while it was sent (error LocalFile), or the
+                 // server's size differs from the local one (no error; see remoteSize)
+    Rename,      // RNFR/RNTO onto the final name. Unconfirmed here: the old final file
+                 // is there or already replaced by the new content
+    DeleteFinal, // DELE of the old final file after RNTO onto it was refused. Unconfirmed
+                 // here: the old final file may be gone
+    RenameAgain  // RNFR/RNTO once the old final file is gone
+};
+
+struct UploadResult {
+    UploadOutcome outcome = UploadOutcome::NotSent;
+    UploadStep step = UploadStep::None;
+    // The failure that decided the outcome, when one did (the server's code and
+    // text for a refusal); empty when sent, and when only the sizes differed.
+    // NotRenamed and FinalDeleted carry the server's refusal of a rename, also
+    // when the delete of the old final file was refused after it.
+    std::optional<FtpError> error;
+    std::int64_t localSize = -1;  // the local file's size when the send began
+    std::int64_t remoteSize = -1; // the size checked on the server (SIZE, else the
+                                  // bytes the server confirmed receiving)
+};
+
+// Sends one file: APPE under the temporary name; the server's SIZE of it (where
+// SIZE gives none, the byte count the server confirmed with its final reply)
+// must equal the local size, which must not have changed meanwhile; then
+// RNFR/RNTO onto the final name. Where the server refuses to rename onto an
+// existing name (servers on Windows), the old final file is deleted and the
+// rename tried again: the only delete of the whole path. Every failure ends up in
+// the result; nothing is thrown. FtpClient::Cancel from another thread ends it
+// within a fraction of a second (error Kind::Cancelled), and the session is then
+// gone, as after a lost connection. Work events come from the client's OnWork.
+UploadResult SafeUpload(FtpClient& client, const UploadItem& item);
+
+// Told on the thread that runs the batch.
+struct UploadBatchEvents {
+    // Item `index` starts now; its work events follow, counted from 0.
+    std::function<void(std::size_t index)> starting;
+    // Item `index` has ended; called once for every item, in order, also for
+    // those the batch did not reach (NotSent).
+    std::function<void(std::size_t index, const UploadResult& result)> finished;
+};
+
+// Sends the items one after the other, each by SafeUpload. A failed file does
+// not stop the others; a lost session (connection, time limit, cancel) does:
+// every item after it is NotSent. An earlier item may leave content of its own
+// under a name (its temporary name when it failed or was not renamed, its final
+// name when sent): an item that would append to such a name (its temporary
+// name) or rename over a leftover temporary file (its final name) is not sent
+// at all: Failed at Check, InvalidName. Names are compared with ASCII letters
+// folded to one case, as servers on Windows compare them. An exception thrown
+// by an event goes to the caller.
+std::vector<UploadResult> SafeUploadBatch(FtpClient& client, const std::vector<UploadItem>& items,
+                                          const UploadBatchEvents& events = {});
+
+} // namespace zev::ftp
