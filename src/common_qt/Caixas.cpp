@@ -99,7 +99,7 @@ RespostaCaixa Caixas::Mensagem(QWidget* dono, const QString& titulo, const QStri
     auto& t = Teste();
     if (t.ligado) {
         t.mostradas.push_back(
-            {CaixaMostrada::Tipo::Mensagem, titulo, texto, icone, botoes, padraoNao});
+            {CaixaMostrada::Tipo::Mensagem, titulo, texto, icone, botoes, padraoNao, {}});
         RespostaCaixa r = RespostaCaixa::Enter;
         if (!t.respostas.empty()) {
             r = t.respostas.front();
@@ -121,8 +121,13 @@ RespostaCaixa Caixas::Mensagem(QWidget* dono, const QString& titulo, const QStri
 QString Caixas::Entrada(QWidget* dono, const QString& titulo, const QString& rotulo) {
     auto& t = Teste();
     if (t.ligado) {
-        t.mostradas.push_back({CaixaMostrada::Tipo::Entrada, titulo, rotulo, IconeCaixa::Nenhum,
-                               BotoesCaixa::Ok, false});
+        t.mostradas.push_back({CaixaMostrada::Tipo::Entrada,
+                               titulo,
+                               rotulo,
+                               IconeCaixa::Nenhum,
+                               BotoesCaixa::Ok,
+                               false,
+                               {}});
         if (t.entradas.empty())
             return {};
         QString texto = t.entradas.front();
@@ -144,8 +149,13 @@ QString Caixas::Entrada(QWidget* dono, const QString& titulo, const QString& rot
 std::optional<QString> Caixas::Senha(QWidget* dono, const QString& titulo, const QString& rotulo) {
     auto& t = Teste();
     if (t.ligado) {
-        t.mostradas.push_back({CaixaMostrada::Tipo::Senha, titulo, rotulo, IconeCaixa::Nenhum,
-                               BotoesCaixa::Ok, false});
+        t.mostradas.push_back({CaixaMostrada::Tipo::Senha,
+                               titulo,
+                               rotulo,
+                               IconeCaixa::Nenhum,
+                               BotoesCaixa::Ok,
+                               false,
+                               {}});
         std::optional<QString> texto;
         if (!t.senhas.empty()) {
             texto.swap(t.senhas.front());
