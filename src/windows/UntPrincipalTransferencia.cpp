@@ -69,8 +69,12 @@ template <class Janela, class Pedido>
 ResultadoTransferencia MostraJanela(TFrmPrincipal& dono, QPointer<Janela>& referencia,
                                     Pedido pedido) {
     QPointer<TFrmPrincipal> eu(&dono);
+    const Configuracao* config = dono.Ambiente().config;
     auto janela = std::make_unique<Janela>(
-        &dono, ServicosTransferencia{dono.sessao, dono.Ambiente().plataforma}, std::move(pedido));
+        &dono,
+        ServicosTransferencia{dono.sessao, dono.Ambiente().plataforma,
+                              config ? config->CaminhoRegistroFragmentos() : QString()},
+        std::move(pedido));
     QPointer<Janela> viva(janela.get());
     referencia = janela.get();
     janela->exec();
