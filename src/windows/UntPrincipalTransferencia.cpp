@@ -5,6 +5,7 @@
 
 #include "BotaoComando.h"
 #include "Caixas.h"
+#include "FalhasLocais.h"
 #include "FtpClient.h"
 #include "Funcoes.h"
 #include "ListaArquivos.h"
@@ -204,6 +205,13 @@ void TFrmPrincipal::BtnBaixarClick() {
         return;
 
     const NomesDownload nomes = NomesLocaisDownload(caminho.toStdString());
+    // A name this disk cannot hold is said before anything is touched.
+    if (!NomeLocalCabe(nomes.final)) {
+        Erro(QString::fromStdString(TextoFalhaLocal(
+            FalhaLocal::NomeLongo,
+            QFileInfo(QString::fromStdString(nomes.final)).fileName().toStdString())));
+        return;
+    }
     std::optional<BackupDoUsuario> backup;
     const QFileInfo existente(caminho);
     if (existente.exists() && !existente.isDir()) {
@@ -212,11 +220,13 @@ void TFrmPrincipal::BtnBaixarClick() {
                                      "substituir o arquivo?"),
                       true))
             return;
-        backup.emplace(caminho, QString::fromStdString(nomes.backup));
+        // The backup's name may be over the limit where the chosen one is not.
+        backup.emplace(caminho,
+                       QString::fromStdString(ComSufixoNoLimite(caminho.toStdString(), ".Old")));
     }
 
     PedidoDownload pedido;
-    pedido.arquivo = {nomeRemoto, QString::fromStdString(nomes.temporario),
+    pedido.arquivo = {nomeRemoto, QString::fromStdString(TemporarioLocal(nomes.final, 0)),
                       QString::fromStdString(nomes.final)};
     const ResultadoTransferencia r = MostraJanela(*this, FrmBaixar, std::move(pedido));
     if (backup && r.desfecho == Desfecho::Concluido)
