@@ -6,6 +6,7 @@
 #include "Funcoes.h"
 #include "MensagensFtp.h"
 #include "NomesTransferencia.h"
+#include "Plataforma.h"
 #include "RegrasListagem.h"
 #include "Unitfunc.h"
 
@@ -135,7 +136,7 @@ void TFrmBaixar::BtnAtualizarClick() {
     // A file already under the final name is never replaced: the received data
     // stays where it is and the user is told where.
     const QString& final = pedido_.arquivo.final;
-    if (QFileInfo::exists(final) || !QFile::rename(temporario_, final)) {
+    if (!Renomeia(temporario_, final)) {
         Falhou(
             QStringLiteral("O arquivo foi recebido, mas não pôde ser gravado como \"%1\".\r\n\r\n"
                            "Os dados recebidos foram mantidos em \"%2\".")
@@ -205,6 +206,15 @@ bool TFrmBaixar::Recebe() {
     }
     ResultadoEmCurso().pastaRemota = QString::fromStdString(pasta);
     return !FTamanhoConhecido || QFileInfo(temporario_).size() == FTamanho;
+}
+
+// A virus scanner may hold the file just written for a moment: the
+// platform's rename waits that out. Never over an existing file.
+bool TFrmBaixar::Renomeia(const QString& de, const QString& para) {
+    if (const Plataforma* plataforma = Servicos().plataforma)
+        return plataforma->RenomeiaSemSubstituir(de.toStdString(), para.toStdString()) ==
+               ResultadoRenomeacao::Feita;
+    return !QFileInfo::exists(para) && QFile::rename(de, para);
 }
 
 void TFrmBaixar::Falhou(const QString& mensagem) {

@@ -29,6 +29,7 @@ protected:
 private:
     bool CriaTemporario();
     bool Recebe();
+    bool Renomeia(const QString& de, const QString& para);
     void Falhou(const QString& mensagem);
 
     const PedidoDownload pedido_;

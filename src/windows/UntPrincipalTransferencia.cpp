@@ -11,6 +11,7 @@
 #include "ListaArquivos.h"
 #include "ListaDiretorios.h"
 #include "NomesTransferencia.h"
+#include "Plataforma.h"
 #include "RegrasListagem.h"
 #include "SessaoFtp.h"
 #include "TextoQt.h"
@@ -120,31 +121,34 @@ void RetomaConexao(TFrmPrincipal& janela, const ResultadoTransferencia& r) {
 // The user's file that a download replaces is the launcher's: moved aside to
 // its backup name before the window opens, and put back under its own name
 // unless the download ended with the new file in place, whatever else ended
-// the launcher.
+// the launcher. The renames never replace a file, and wait out a short lock.
 class BackupDoUsuario {
 public:
-    BackupDoUsuario(QString escolhido, QString backup)
-        : escolhido_(std::move(escolhido)), backup_(std::move(backup)) {
+    BackupDoUsuario(const Plataforma& plataforma, QString escolhido, QString backup)
+        : plataforma_(plataforma), escolhido_(std::move(escolhido)), backup_(std::move(backup)) {
         // A failure here is not fatal: the download goes on, and the final
         // rename refuses to overwrite what is still there.
         QFile::remove(backup_);
-        feito_ = QFile::rename(escolhido_, backup_);
+        resultado_ =
+            plataforma_.RenomeiaSemSubstituir(escolhido_.toStdString(), backup_.toStdString());
     }
     ~BackupDoUsuario() {
-        if (!feito_ || mantido_)
+        if (resultado_ != ResultadoRenomeacao::Feita || mantido_)
             return;
         if (!QFileInfo::exists(escolhido_) && QFileInfo::exists(backup_))
-            QFile::rename(backup_, escolhido_);
+            plataforma_.RenomeiaSemSubstituir(backup_.toStdString(), escolhido_.toStdString());
     }
     BackupDoUsuario(const BackupDoUsuario&) = delete;
     BackupDoUsuario& operator=(const BackupDoUsuario&) = delete;
+    ResultadoRenomeacao Resultado() const { return resultado_; }
     // The new file is in place: the backup stays beside it.
     void Mantem() { mantido_ = true; }
 
 private:
+    const Plataforma& plataforma_;
     QString escolhido_;
     QString backup_;
-    bool feito_ = false;
+    ResultadoRenomeacao resultado_ = ResultadoRenomeacao::Falhou;
     bool mantido_ = false;
 };
 
@@ -214,15 +218,34 @@ void TFrmPrincipal::BtnBaixarClick() {
     }
     std::optional<BackupDoUsuario> backup;
     const QFileInfo existente(caminho);
+    const Plataforma* plataforma = Ambiente().plataforma;
+    const QString emUso = QString::fromStdString(
+        TextoFalhaLocal(FalhaLocal::EmUso, QDir::toNativeSeparators(caminho).toStdString()));
     if (existente.exists() && !existente.isDir()) {
+        // A file another program holds open is neither renamed nor replaced:
+        // the user closes it first.
+        if (plataforma &&
+            plataforma->EmUsoPorOutroPrograma(caminho.toStdString(), UsoPretendido::Substituicao)) {
+            Erro(emUso);
+            return;
+        }
         if (!Pergunta(QStringLiteral("Download de arquivo"),
                       QStringLiteral("O arquivo já existe no diretório selecionado. Deseja "
                                      "substituir o arquivo?"),
                       true))
             return;
         // The backup's name may be over the limit where the chosen one is not.
-        backup.emplace(caminho,
-                       QString::fromStdString(ComSufixoNoLimite(caminho.toStdString(), ".Old")));
+        if (plataforma) {
+            backup.emplace(
+                *plataforma, caminho,
+                QString::fromStdString(ComSufixoNoLimite(caminho.toStdString(), ".Old")));
+            if (backup->Resultado() == ResultadoRenomeacao::EmUso) {
+                // Opened by another program since the check: nothing was renamed.
+                backup.reset();
+                Erro(emUso);
+                return;
+            }
+        }
     }
 
     PedidoDownload pedido;
