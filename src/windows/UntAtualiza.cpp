@@ -253,11 +253,11 @@ TFrmAtualiza::Etapa TFrmAtualiza::Envia() {
             pasta = c.RetrieveCurrentDir();
             servidor_ = Servidor(c);
             temp = EscolheTemporario(c, fragmentos, servidor_, pasta, final);
-            FNomeTemp = QString::fromStdString(temp);
             temporarioNosso_ = true;
             c.Put(local, temp, /*append=*/true);
             confirmados = c.ConfirmedBytes();
         });
+        FNomeTemp = QString::fromStdString(temp);
         ResultadoEmCurso().pastaRemota = QString::fromStdString(pasta);
         origem.refresh();
         if (!origem.exists() || origem.size() != esperado) {
@@ -283,6 +283,8 @@ TFrmAtualiza::Etapa TFrmAtualiza::Envia() {
             return Etapa::Falhou;
         }
     } catch (const std::exception& e) {
+        if (!temp.empty())
+            FNomeTemp = QString::fromStdString(temp);
         ResultadoEmCurso().pastaRemota = QString::fromStdString(pasta);
         erro_ = TextoErroFtp(e);
         if (temporarioNosso_ && !Cancelado())
