@@ -147,4 +147,11 @@ QString Configuracao::CaminhoPadrao() {
            QStringLiteral("/ZEV/ftpzev.ini");
 }
 
+QString Configuracao::CaminhoRegistroFragmentos() const {
+    const QFileInfo ini(arquivo);
+    if (arquivo.isEmpty() || !ini.isAbsolute())
+        return {};
+    return ini.absolutePath() + QStringLiteral("/fragmentos-envio.txt");
+}
+
 } // namespace zev

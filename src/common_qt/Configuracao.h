@@ -50,6 +50,9 @@ struct Configuracao {
     static Configuracao Carrega(const QString& caminhoIni);
     // Beside the executable when a file is there, else the user's configuration folder.
     static QString CaminhoPadrao();
+    // The record of the remote fragments failed uploads left, in the folder
+    // of the settings file; empty when the settings came from no file.
+    QString CaminhoRegistroFragmentos() const;
 };
 
 } // namespace zev

@@ -32,7 +32,8 @@ class FtpClient;
 // window's own.
 struct ServicosTransferencia {
     SessaoFtp* sessao = nullptr;            // runs the FTP calls; its Tag routes the work events
-    const Plataforma* plataforma = nullptr; // local file stamps
+    const Plataforma* plataforma = nullptr; // local file stamps, files in use, renames
+    QString registroFragmentos;             // the fragments' record file; empty: none kept
 };
 
 // The texts by which the two windows differ.

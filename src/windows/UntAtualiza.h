@@ -7,7 +7,12 @@
 
 #include <QString>
 
+#include <cstdint>
+#include <string>
+
 namespace zev {
+
+class ArquivoFragmentos;
 
 class TFrmAtualiza : public JanelaTransferencia {
     Q_OBJECT
@@ -33,10 +38,17 @@ private:
         FinalApagado  // complete under the temporary name; the old final file deleted
     };
     Etapa Envia();
+    // Records the temporary file a failed send left on the server, of
+    // `tamanho` bytes (-1: asked of the server here), so that a later upload
+    // may remove it while it keeps that size.
+    void AnotaFragmento(const ArquivoFragmentos& arquivo, const std::string& pasta,
+                        std::int64_t tamanho);
     void Falhou(const QString& mensagem);
 
     const PedidoEnvio pedido_;
     QString erro_;                 // why the send failed, for the user
+    QString falhaLocal_;           // a local failure the user can act on: said instead
+    std::string servidor_;         // the server as the fragments' record names it
     bool temporarioNosso_ = false; // the temporary remote file is ours to remove
 };
 

@@ -1,9 +1,12 @@
 #include "UntBaixar.h"
 
 #include "Caixas.h"
+#include "FalhasLocais.h"
 #include "FtpClient.h"
 #include "Funcoes.h"
 #include "MensagensFtp.h"
+#include "NomesTransferencia.h"
+#include "Plataforma.h"
 #include "RegrasListagem.h"
 #include "Unitfunc.h"
 
@@ -117,6 +120,10 @@ void TFrmBaixar::BtnAtualizarClick() {
             TerminaCancelada();
             return;
         }
+        if (!falhaLocal_.isEmpty()) {
+            Falhou(falhaLocal_);
+            return;
+        }
         QString texto =
             QStringLiteral("Houve um erro ao baixar o arquivo. Tente novamente mais tarde.");
         if (!erro_.isEmpty())
@@ -131,7 +138,7 @@ void TFrmBaixar::BtnAtualizarClick() {
     // A file already under the final name is never replaced: the received data
     // stays where it is and the user is told where.
     const QString& final = pedido_.arquivo.final;
-    if (QFileInfo::exists(final) || !QFile::rename(temporario_, final)) {
+    if (!Renomeia(temporario_, final)) {
         Falhou(
             QStringLiteral("O arquivo foi recebido, mas não pôde ser gravado como \"%1\".\r\n\r\n"
                            "Os dados recebidos foram mantidos em \"%2\".")
@@ -150,13 +157,12 @@ void TFrmBaixar::BtnAtualizarClick() {
 // The temporary file is made here, and only here: a file of that name that
 // was already there (the user's own, or the company file for a remote file
 // named FTP received into its folder) is never overwritten nor removed; the
-// first free name NOME.1.ZEV, NOME.2.ZEV... is taken instead.
+// next free name NOME.1.ZEV, NOME.2.ZEV... is taken instead, each within the
+// file system's limit on a name.
 bool TFrmBaixar::CriaTemporario() {
-    const QString sufixo = QStringLiteral(".ZEV");
-    const QString pedido = pedido_.arquivo.temporario;
-    const QString base = pedido.endsWith(sufixo) ? pedido.chopped(sufixo.size()) : pedido;
+    const std::string final = pedido_.arquivo.final.toStdString();
     for (int i = 0; i < 1000; ++i) {
-        const QString nome = i == 0 ? pedido : base + QStringLiteral(".%1").arg(i) + sufixo;
+        const QString nome = QString::fromStdString(TemporarioLocal(final, i));
         QFile arquivo(nome);
         if (arquivo.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             temporario_ = nome;
@@ -185,6 +191,16 @@ bool TFrmBaixar::Recebe() {
             pasta = c.RetrieveCurrentDir();
             c.Get(remoto, local, FTamanhoConhecido ? FTamanho : -1);
         });
+    } catch (const ftp::FtpError& erro) {
+        ResultadoEmCurso().pastaRemota = QString::fromStdString(pasta);
+        erro_ = TextoErroFtp(erro);
+        // A full disk or a name too long is the user's to act on, not a
+        // matter of trying again later.
+        if (erro.kind() == ftp::FtpError::Kind::LocalFile)
+            falhaLocal_ = QString::fromStdString(
+                TextoFalhaLocal(ClassificaErroLocal(erro.code()),
+                                QFileInfo(pedido_.arquivo.final).fileName().toStdString()));
+        return false;
     } catch (const std::exception& erro) {
         ResultadoEmCurso().pastaRemota = QString::fromStdString(pasta);
         erro_ = TextoErroFtp(erro);
@@ -192,6 +208,15 @@ bool TFrmBaixar::Recebe() {
     }
     ResultadoEmCurso().pastaRemota = QString::fromStdString(pasta);
     return !FTamanhoConhecido || QFileInfo(temporario_).size() == FTamanho;
+}
+
+// A virus scanner may hold the file just written for a moment: the
+// platform's rename waits that out. Never over an existing file.
+bool TFrmBaixar::Renomeia(const QString& de, const QString& para) {
+    if (const Plataforma* plataforma = Servicos().plataforma)
+        return plataforma->RenomeiaSemSubstituir(de.toStdString(), para.toStdString()) ==
+               ResultadoRenomeacao::Feita;
+    return !QFileInfo::exists(para) && QFile::rename(de, para);
 }
 
 void TFrmBaixar::Falhou(const QString& mensagem) {

@@ -30,11 +30,13 @@ protected:
 private:
     bool CriaTemporario();
     bool Recebe();
+    bool Renomeia(const QString& de, const QString& para);
     void Falhou(const QString& mensagem);
 
     const PedidoDownload pedido_;
     QString temporario_;         // the request's temporary name, or its free variant
     QString erro_;               // why the transfer failed, for the user
+    QString falhaLocal_;         // a local failure the user can act on: said instead
     qint64 tamanhoListado_ = -1; // the size in the listing entry, -1 when it gives none
     bool temporarioCriado_ = false;
 };

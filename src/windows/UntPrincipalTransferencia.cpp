@@ -5,11 +5,13 @@
 
 #include "BotaoComando.h"
 #include "Caixas.h"
+#include "FalhasLocais.h"
 #include "FtpClient.h"
 #include "Funcoes.h"
 #include "ListaArquivos.h"
 #include "ListaDiretorios.h"
 #include "NomesTransferencia.h"
+#include "Plataforma.h"
 #include "RegrasListagem.h"
 #include "SessaoFtp.h"
 #include "TextoQt.h"
@@ -69,8 +71,12 @@ template <class Janela, class Pedido>
 ResultadoTransferencia MostraJanela(TFrmPrincipal& dono, QPointer<Janela>& referencia,
                                     Pedido pedido) {
     QPointer<TFrmPrincipal> eu(&dono);
+    const Configuracao* config = dono.Ambiente().config;
     auto janela = std::make_unique<Janela>(
-        &dono, ServicosTransferencia{dono.sessao, dono.Ambiente().plataforma}, std::move(pedido));
+        &dono,
+        ServicosTransferencia{dono.sessao, dono.Ambiente().plataforma,
+                              config ? config->CaminhoRegistroFragmentos() : QString()},
+        std::move(pedido));
     QPointer<Janela> viva(janela.get());
     referencia = janela.get();
     janela->exec();
@@ -115,31 +121,34 @@ void RetomaConexao(TFrmPrincipal& janela, const ResultadoTransferencia& r) {
 // The user's file that a download replaces is the launcher's: moved aside to
 // its backup name before the window opens, and put back under its own name
 // unless the download ended with the new file in place, whatever else ended
-// the launcher.
+// the launcher. The renames never replace a file, and wait out a short lock.
 class BackupDoUsuario {
 public:
-    BackupDoUsuario(QString escolhido, QString backup)
-        : escolhido_(std::move(escolhido)), backup_(std::move(backup)) {
+    BackupDoUsuario(const Plataforma& plataforma, QString escolhido, QString backup)
+        : plataforma_(plataforma), escolhido_(std::move(escolhido)), backup_(std::move(backup)) {
         // A failure here is not fatal: the download goes on, and the final
         // rename refuses to overwrite what is still there.
         QFile::remove(backup_);
-        feito_ = QFile::rename(escolhido_, backup_);
+        resultado_ =
+            plataforma_.RenomeiaSemSubstituir(escolhido_.toStdString(), backup_.toStdString());
     }
     ~BackupDoUsuario() {
-        if (!feito_ || mantido_)
+        if (resultado_ != ResultadoRenomeacao::Feita || mantido_)
             return;
         if (!QFileInfo::exists(escolhido_) && QFileInfo::exists(backup_))
-            QFile::rename(backup_, escolhido_);
+            plataforma_.RenomeiaSemSubstituir(backup_.toStdString(), escolhido_.toStdString());
     }
     BackupDoUsuario(const BackupDoUsuario&) = delete;
     BackupDoUsuario& operator=(const BackupDoUsuario&) = delete;
+    ResultadoRenomeacao Resultado() const { return resultado_; }
     // The new file is in place: the backup stays beside it.
     void Mantem() { mantido_ = true; }
 
 private:
+    const Plataforma& plataforma_;
     QString escolhido_;
     QString backup_;
-    bool feito_ = false;
+    ResultadoRenomeacao resultado_ = ResultadoRenomeacao::Falhou;
     bool mantido_ = false;
 };
 
@@ -200,19 +209,47 @@ void TFrmPrincipal::BtnBaixarClick() {
         return;
 
     const NomesDownload nomes = NomesLocaisDownload(caminho.toStdString());
+    // A name this disk cannot hold is said before anything is touched.
+    if (!NomeLocalCabe(nomes.final)) {
+        Erro(QString::fromStdString(TextoFalhaLocal(
+            FalhaLocal::NomeLongo,
+            QFileInfo(QString::fromStdString(nomes.final)).fileName().toStdString())));
+        return;
+    }
     std::optional<BackupDoUsuario> backup;
     const QFileInfo existente(caminho);
+    const Plataforma* plataforma = Ambiente().plataforma;
+    const QString emUso = QString::fromStdString(
+        TextoFalhaLocal(FalhaLocal::EmUso, QDir::toNativeSeparators(caminho).toStdString()));
     if (existente.exists() && !existente.isDir()) {
+        // A file another program holds open is neither renamed nor replaced:
+        // the user closes it first.
+        if (plataforma &&
+            plataforma->EmUsoPorOutroPrograma(caminho.toStdString(), UsoPretendido::Substituicao)) {
+            Erro(emUso);
+            return;
+        }
         if (!Pergunta(QStringLiteral("Download de arquivo"),
                       QStringLiteral("O arquivo já existe no diretório selecionado. Deseja "
                                      "substituir o arquivo?"),
                       true))
             return;
-        backup.emplace(caminho, QString::fromStdString(nomes.backup));
+        // The backup's name may be over the limit where the chosen one is not.
+        if (plataforma) {
+            backup.emplace(
+                *plataforma, caminho,
+                QString::fromStdString(ComSufixoNoLimite(caminho.toStdString(), ".Old")));
+            if (backup->Resultado() == ResultadoRenomeacao::EmUso) {
+                // Opened by another program since the check: nothing was renamed.
+                backup.reset();
+                Erro(emUso);
+                return;
+            }
+        }
     }
 
     PedidoDownload pedido;
-    pedido.arquivo = {nomeRemoto, QString::fromStdString(nomes.temporario),
+    pedido.arquivo = {nomeRemoto, QString::fromStdString(TemporarioLocal(nomes.final, 0)),
                       QString::fromStdString(nomes.final)};
     const ResultadoTransferencia r = MostraJanela(*this, FrmBaixar, std::move(pedido));
     if (backup && r.desfecho == Desfecho::Concluido)

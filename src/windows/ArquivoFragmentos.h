@@ -1,0 +1,31 @@
+#pragma once
+// The record of the remote fragments failed uploads left, kept in a file of
+// its own beside the settings so that it outlives the run. Every change reads
+// the file again and replaces it whole: two windows of the program never lose
+// each other's lines for long, and a torn write never leaves half a file.
+
+#include "FragmentosEnvio.h"
+
+#include <QString>
+
+namespace zev {
+
+class ArquivoFragmentos {
+public:
+    // An empty path keeps nothing: every fragment then counts as the user's.
+    explicit ArquivoFragmentos(QString caminho);
+
+    RegistroFragmentos Le() const;
+    // Writes the record; a file that cannot be written leaves the fragments
+    // unrecorded, which only means they stay on the server.
+    void Grava(const RegistroFragmentos& registro) const;
+
+    void Anota(const FragmentoEnvio& fragmento) const;
+    void Esquece(const std::string& servidor, const std::string& pasta,
+                 const std::string& nome) const;
+
+private:
+    QString caminho_;
+};
+
+} // namespace zev

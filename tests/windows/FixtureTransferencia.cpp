@@ -1,0 +1,98 @@
+#include "FixtureTransferencia.h"
+
+#include "AjudaDialogo.h"
+#include "Caixas.h"
+#include "JanelaTransferencia.h"
+#include "ListaArquivos.h"
+#include "ListaDiretorios.h"
+
+#include <QApplication>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+namespace zev::test {
+
+namespace {
+
+// On the next transfer window, once its activation has run: presses the
+// transfer button, notes the outcome and presses SAIR.
+std::shared_ptr<FimTransferencia> AgendaJanela() {
+    auto fim = std::make_shared<FimTransferencia>();
+    QuandoModal(
+        [](QWidget* w) {
+            auto* j = qobject_cast<JanelaTransferencia*>(w);
+            return j && j->Ativada();
+        },
+        [fim](QWidget* w) {
+            auto* j = qobject_cast<JanelaTransferencia*>(w);
+            fim->apareceu = true;
+            QTest::mouseClick(j->findChild<QPushButton*>(QStringLiteral("BtnAtualizar")),
+                              Qt::LeftButton);
+            fim->legenda = j->windowTitle();
+            fim->desfecho = j->Resultado().desfecho;
+            QTest::mouseClick(j->findChild<QPushButton*>(QStringLiteral("BtnSair")),
+                              Qt::LeftButton);
+        },
+        60000);
+    return fim;
+}
+
+} // namespace
+
+void FixtureTransferencia::SetUp() {
+    Caixas::Limpa();
+}
+
+void FixtureTransferencia::SelecionaLocal(const QString& nome) {
+    f->Diretorios->setDiretorio(QString::fromStdString(PastaLocal().string()));
+    f->Arquivos->setPasta(f->Diretorios->Diretorio());
+    const auto achados = f->Arquivos->findItems(nome, Qt::MatchExactly);
+    ASSERT_EQ(achados.size(), 1) << nome.toStdString();
+    f->Arquivos->setCurrentItem(achados.front());
+    achados.front()->setSelected(true);
+}
+
+void FixtureTransferencia::SelecionaRemoto(const QString& nome) {
+    const int linha = static_cast<int>(f.ArquivosFtp().indexOf(nome));
+    ASSERT_GE(linha, 0) << nome.toStdString();
+    QApplication::setActiveWindow(&f.Janela());
+    f->activateWindow();
+    f->FtpArquivos->setFocus();
+    ASSERT_TRUE(FixturePrincipal::EsperaAte([this] { return f->FtpArquivos->hasFocus(); }));
+    f->FtpArquivos->setCurrentRow(linha);
+    f->FtpArquivos->item(linha)->setSelected(true);
+}
+
+std::shared_ptr<FimTransferencia> FixtureTransferencia::Envia(const QString& nome) {
+    SelecionaLocal(nome);
+    auto fim = AgendaJanela();
+    Caixas::ProximaResposta(RespostaCaixa::Sim); // ENVIAR ARQUIVO
+    Caixas::ProximaResposta(RespostaCaixa::Sim); // Enviar atualização
+    f.Clica("BtnEnviar");
+    EXPECT_TRUE(f.EsperaOcioso());
+    EXPECT_TRUE(fim->apareceu);
+    return fim;
+}
+
+std::shared_ptr<FimTransferencia>
+FixtureTransferencia::Baixa(const QString& nomeRemoto, const std::filesystem::path& escolhido) {
+    SelecionaRemoto(nomeRemoto);
+    auto fim = AgendaJanela();
+    Caixas::ProximoArquivo(QString::fromStdString(escolhido.string()));
+    Caixas::ProximaResposta(RespostaCaixa::Sim); // DOWNLOAD DE ARQUIVO
+    Caixas::ProximaResposta(RespostaCaixa::Sim); // replace, when asked
+    f.Clica("BtnBaixar");
+    EXPECT_TRUE(f.EsperaOcioso());
+    return fim;
+}
+
+QString FixtureTransferencia::UltimaCaixa(const QString& titulo) {
+    QString texto;
+    for (const CaixaMostrada& c : Caixas::Mostradas())
+        if (c.titulo == titulo)
+            texto = c.texto;
+    return texto;
+}
+
+} // namespace zev::test
