@@ -218,15 +218,18 @@ protected:
 TEST_F(Transferencia, EnvioGravaEmMaiusculasPeloNomeTemporario) {
     const std::string dados = Conteudo(300 * 1024, 'a');
     EscreveArquivo(PastaLocal() / "relatorio.pdf", dados);
-    // Left by an earlier failed send: it must be replaced, not appended to.
+    // A file under the temporary name that this program did not record as its
+    // own: it is left as it is, and the send goes by a free variant of the name.
     EscreveArquivo(f.PastaEmpresa() / "RELATORIO.SUB", "resto de um envio que falhou");
 
     const auto v = Envia(QStringLiteral("relatorio.pdf"));
 
     EXPECT_EQ(ReadAll(f.PastaEmpresa() / "RELATORIO.PDF"), dados);
-    EXPECT_FALSE(fs::exists(f.PastaEmpresa() / "RELATORIO.SUB"));
+    EXPECT_EQ(ReadAll(f.PastaEmpresa() / "RELATORIO.SUB"), "resto de um envio que falhou");
+    EXPECT_FALSE(fs::exists(f.PastaEmpresa() / "RELATORIO.1.SUB"));
     const std::string log = f.Servidor().Log();
-    EXPECT_NE(log.find("RELATORIO.SUB"), std::string::npos) << log;
+    EXPECT_NE(log.find("RELATORIO.1.SUB"), std::string::npos) << log;
+    EXPECT_EQ(log.find("DELE"), std::string::npos) << log;
 
     EXPECT_EQ(v->nome, "RELATORIO.PDF");
     EXPECT_EQ(v->data.size(), 10);
@@ -289,14 +292,14 @@ TEST_F(Transferencia, ArquivoVazio) {
     EXPECT_EQ(v->tamanho, "0 Bytes");
 }
 
-// The server refuses the send: the leftover name is removed, nothing else, and
-// the user is told.
-TEST_F(Transferencia, EnvioRecusadoApagaSoORestoEAvisa) {
+// The server refuses the send: nothing on the server is deleted, not even a
+// file that looks like a leftover, and the user is told.
+TEST_F(Transferencia, EnvioRecusadoNaoApagaNadaEAvisa) {
     EscreveArquivo(PastaLocal() / "dados.txt", "abc");
     EscreveArquivo(f.PastaEmpresa() / "PRFTP.SSS", "resto");
     f.Servidor().Deny("APPE");
     const auto v = Envia(QStringLiteral("dados.txt"));
-    EXPECT_FALSE(fs::exists(f.PastaEmpresa() / "PRFTP.SSS"));
+    EXPECT_EQ(ReadAll(f.PastaEmpresa() / "PRFTP.SSS"), "resto");
     EXPECT_TRUE(fs::exists(f.PastaEmpresa() / "LEIAME.TXT"));
     EXPECT_FALSE(fs::exists(f.PastaEmpresa() / "DADOS.TXT"));
     EXPECT_EQ(v->legenda, "ERRO");
@@ -308,7 +311,8 @@ TEST_F(Transferencia, EnvioRecusadoApagaSoORestoEAvisa) {
     EXPECT_EQ(erro->texto, "Houve um erro ao enviar o arquivo. Tente novamente mais tarde.\r\n\r\n"
                            "O servidor recusou a operação.\n550 APPE refused by the test server.");
     EXPECT_EQ(erro->icone, IconeCaixa::Erro);
-    EXPECT_FALSE(f.ArquivosFtp().contains("PRFTP.SSS")); // listed again
+    EXPECT_TRUE(f.ArquivosFtp().contains("PRFTP.SSS"));
+    EXPECT_EQ(f.Servidor().Log().find("DELE"), std::string::npos);
     EXPECT_TRUE(f.Conectado());
 }
 
@@ -477,18 +481,20 @@ TEST_F(Transferencia, EnvioQueFalhaNuncaPerdeOArquivoAnterior) {
     }
 }
 
-// A leftover temporary file that the server will not delete is not appended
-// to: the send stops before APPE, and both files stay as they were.
-TEST_F(Transferencia, RestoTemporarioQueNaoSaiImpedeOEnvio) {
+// A file under the temporary name, on a server that would not delete it
+// anyway: it is neither appended to nor deleted, and the old final file is
+// replaced by way of a free variant of the temporary name.
+TEST_F(Transferencia, RestoTemporarioAlheioFicaEOEnvioUsaOutroNome) {
     EscreveArquivo(PastaLocal() / "relatorio.pdf", "novo");
     EscreveArquivo(f.PastaEmpresa() / "RELATORIO.SUB", "resto de um envio que falhou");
     EscreveArquivo(f.PastaEmpresa() / "RELATORIO.PDF", "anterior");
     f.Servidor().Deny("DELE");
     const auto v = Envia(QStringLiteral("relatorio.pdf"));
     f.Servidor().Allow("DELE");
-    EXPECT_EQ(v->legenda, "ERRO");
+    EXPECT_EQ(v->legenda, "Concluído");
     EXPECT_EQ(ReadAll(f.PastaEmpresa() / "RELATORIO.SUB"), "resto de um envio que falhou");
-    EXPECT_EQ(ReadAll(f.PastaEmpresa() / "RELATORIO.PDF"), "anterior");
+    EXPECT_EQ(ReadAll(f.PastaEmpresa() / "RELATORIO.PDF"), "novo");
+    EXPECT_FALSE(fs::exists(f.PastaEmpresa() / "RELATORIO.1.SUB"));
 }
 
 // The size check after the send, on servers that give the size by SIZE, only
