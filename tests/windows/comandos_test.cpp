@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -289,10 +290,9 @@ TEST_F(Comandos, RenameOntoATakenNameIsRefused) {
         EXPECT_EQ(recebidos.find("RNTO"), std::string::npos) << recebidos;
         EXPECT_FALSE(J().PnlAguarde->isVisible());
     }
-    std::ifstream leiame(Raiz() / "LEIAME.TXT");
-    std::ifstream importante(Raiz() / "importante.txt");
-    EXPECT_TRUE(leiame.good());
-    EXPECT_TRUE(importante.good());
+    // Opened and closed at once: a Windows disk removes no file held open.
+    EXPECT_TRUE(std::ifstream(Raiz() / "LEIAME.TXT").good());
+    EXPECT_TRUE(std::ifstream(Raiz() / "importante.txt").good());
     EXPECT_TRUE(fs::exists(Raiz() / "PASTA" / "DENTRO.TXT"));
     EXPECT_TRUE(fs::exists(Raiz() / "ARQUIVO"));
 
@@ -303,8 +303,12 @@ TEST_F(Comandos, RenameOntoATakenNameIsRefused) {
     Caixas::ProximaEntrada("importante.txt");
     Clica("BtnRenomear");
     EXPECT_EQ(Caixas::Mostradas().size(), 1u);
-    EXPECT_TRUE(fs::exists(Raiz() / "IMPORTANTE.TXT"));
-    EXPECT_FALSE(fs::exists(Raiz() / "importante.txt"));
+    // The spelling as the disk keeps it: a Windows disk finds a file by either.
+    std::vector<std::string> nomes;
+    for (const fs::directory_entry& e : fs::directory_iterator(Raiz()))
+        nomes.push_back(e.path().filename().string());
+    EXPECT_NE(std::find(nomes.begin(), nomes.end(), "IMPORTANTE.TXT"), nomes.end());
+    EXPECT_EQ(std::find(nomes.begin(), nomes.end(), "importante.txt"), nomes.end());
 
     fs::remove(Raiz() / "LEIAME.TXT");
     fs::remove(Raiz() / "IMPORTANTE.TXT");
