@@ -8,6 +8,7 @@
 #include "Configuracao.h"
 #include "EmpresaArquivo.h"
 #include "FakePlataforma.h"
+#include "FixturePrincipal.h"
 #include "PyFtpServer.h"
 #include "SenhaHash.h"
 #include "SessaoFtp.h"
@@ -15,7 +16,6 @@
 #include "UntPrincipal.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFrame>
 #include <QLabel>
 #include <QTest>
@@ -23,23 +23,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 #include <string>
 
 namespace zev::test {
 namespace {
-
-bool EsperaAte(const std::function<bool()>& condicao, int limiteMs = 20000) {
-    QElapsedTimer relogio;
-    relogio.start();
-    while (!condicao()) {
-        if (relogio.elapsed() > limiteMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QTest::qWait(5);
-    }
-    return true;
-}
 
 TEST(ConfiguracaoServidor, BackslashesAndQuotesInTheAccountReachTheServerAsTyped) {
     const std::string usuario = "DOMINIO\\ftp-acme";
@@ -87,8 +74,8 @@ TEST(ConfiguracaoServidor, BackslashesAndQuotesInTheAccountReachTheServerAsTyped
         janela.show();
         QApplication::setActiveWindow(&janela);
         janela.activateWindow();
-        ASSERT_TRUE(EsperaAte([&] { return janela.FAtivado; }));
-        ASSERT_TRUE(EsperaAte(
+        ASSERT_TRUE(FixturePrincipal::EsperaAte([&] { return janela.FAtivado; }));
+        ASSERT_TRUE(FixturePrincipal::EsperaAte(
             [&] { return !janela.sessao->Ocupada() && !janela.PnlAguarde->isVisible(); }));
 
         // What arrived: the user name whole, and a password the server took
@@ -102,7 +89,7 @@ TEST(ConfiguracaoServidor, BackslashesAndQuotesInTheAccountReachTheServerAsTyped
         EXPECT_EQ(janela.LblFtp->text(), QStringLiteral("FTP:\\\\ACME"));
 
         janela.close();
-        EsperaAte([&] { return !janela.sessao->Ocupada(); }, 15000);
+        FixturePrincipal::EsperaAte([&] { return !janela.sessao->Ocupada(); }, 15000);
     }
 }
 

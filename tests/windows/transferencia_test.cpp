@@ -5,6 +5,7 @@
 #include "AjudaDialogo.h"
 #include "Caixas.h"
 #include "FixturePrincipal.h"
+#include "FixtureTransferencia.h"
 #include "FtpClient.h"
 #include "ListaArquivos.h"
 #include "ListaDiretorios.h"
@@ -165,22 +166,10 @@ void QuandoAcontecer(std::function<bool()> condicao, std::function<void()> acao,
     vez->start(10);
 }
 
-class Transferencia : public ::testing::Test {
+// The shared transfer fixture (the main window, the local folder, the
+// selection of a local file), with this file's own way of watching a window.
+class Transferencia : public FixtureTransferencia {
 protected:
-    void SetUp() override { Caixas::Limpa(); }
-
-    fs::path PastaLocal() const { return local_.path(); }
-
-    // The local pane on a folder with one file selected, as the user clicks it.
-    void SelecionaLocal(const QString& nome) {
-        f->Diretorios->setDiretorio(QString::fromStdString(PastaLocal().string()));
-        f->Arquivos->setPasta(f->Diretorios->Diretorio());
-        const auto achados = f->Arquivos->findItems(nome, Qt::MatchExactly);
-        ASSERT_EQ(achados.size(), 1) << nome.toStdString();
-        f->Arquivos->setCurrentItem(achados.front());
-        achados.front()->setSelected(true);
-    }
-
     // The remote file list holding the focus with entry `linha` selected.
     void SelecionaRemoto(int linha) {
         QApplication::setActiveWindow(&f.Janela());
@@ -208,9 +197,6 @@ protected:
         EXPECT_TRUE(v->apareceu);
         return v;
     }
-
-    test::TempDir local_{"zev-transf-local"};
-    FixturePrincipal f;
 };
 
 // --- upload -------------------------------------------------------------------
