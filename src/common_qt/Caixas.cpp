@@ -91,6 +91,22 @@ RespostaCaixa RespostaDe(QMessageBox::StandardButton b) {
     }
 }
 
+// The one-line input box of Entrada and Senha; nullopt when cancelled.
+std::optional<QString> PedeTexto(QWidget* dono, const QString& titulo, const QString& rotulo,
+                                 QLineEdit::EchoMode eco) {
+    QInputDialog caixa(DonoOuAtiva(dono));
+    caixa.setWindowTitle(titulo);
+    caixa.setLabelText(rotulo);
+    caixa.setInputMode(QInputDialog::TextInput);
+    caixa.setTextEchoMode(eco);
+    caixa.setOkButtonText(QStringLiteral("OK"));
+    caixa.setCancelButtonText(QStringLiteral("Cancelar"));
+    caixa.setWindowModality(Qt::ApplicationModal);
+    if (caixa.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return caixa.textValue();
+}
+
 } // namespace
 
 RespostaCaixa Caixas::Mensagem(QWidget* dono, const QString& titulo, const QString& texto,
@@ -134,16 +150,7 @@ QString Caixas::Entrada(QWidget* dono, const QString& titulo, const QString& rot
         t.entradas.pop_front();
         return texto;
     }
-    QInputDialog caixa(DonoOuAtiva(dono));
-    caixa.setWindowTitle(titulo);
-    caixa.setLabelText(rotulo);
-    caixa.setInputMode(QInputDialog::TextInput);
-    caixa.setOkButtonText(QStringLiteral("OK"));
-    caixa.setCancelButtonText(QStringLiteral("Cancelar"));
-    caixa.setWindowModality(Qt::ApplicationModal);
-    if (caixa.exec() != QDialog::Accepted)
-        return {};
-    return caixa.textValue();
+    return PedeTexto(dono, titulo, rotulo, QLineEdit::Normal).value_or(QString());
 }
 
 std::optional<QString> Caixas::Senha(QWidget* dono, const QString& titulo, const QString& rotulo) {
@@ -163,17 +170,7 @@ std::optional<QString> Caixas::Senha(QWidget* dono, const QString& titulo, const
         }
         return texto;
     }
-    QInputDialog caixa(DonoOuAtiva(dono));
-    caixa.setWindowTitle(titulo);
-    caixa.setLabelText(rotulo);
-    caixa.setInputMode(QInputDialog::TextInput);
-    caixa.setTextEchoMode(QLineEdit::Password);
-    caixa.setOkButtonText(QStringLiteral("OK"));
-    caixa.setCancelButtonText(QStringLiteral("Cancelar"));
-    caixa.setWindowModality(Qt::ApplicationModal);
-    if (caixa.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return caixa.textValue();
+    return PedeTexto(dono, titulo, rotulo, QLineEdit::Password);
 }
 
 std::optional<QString> Caixas::SalvarArquivo(QWidget* dono, const QString& nomeInicial,
