@@ -82,9 +82,9 @@ constexpr const char* kReplaced = "NOTA-002.XML";
 void ExpectIntactBatch(FtpClient& client, const TempDir& local, const fs::path& remote) {
     std::vector<UploadItem> items;
     for (std::size_t i = 0; i < kBatch.size(); ++i) {
-        const fs::path path =
-            local.WriteFile(kBatch[i].name, Pattern(kBatch[i].size, static_cast<int>(i)));
-        items.push_back({path.string(), "TEMP" + std::to_string(i) + ".SUB", kBatch[i].name});
+        const fs::path path = local.WriteFile(Utf8ToPath(kBatch[i].name),
+                                              Pattern(kBatch[i].size, static_cast<int>(i)));
+        items.push_back({PathToUtf8(path), "TEMP" + std::to_string(i) + ".SUB", kBatch[i].name});
     }
     std::vector<std::int64_t> lastCount(kBatch.size(), -1);
     std::size_t current = 0;
@@ -109,7 +109,8 @@ void ExpectIntactBatch(FtpClient& client, const TempDir& local, const fs::path& 
         EXPECT_EQ(results[i].localSize, static_cast<std::int64_t>(kBatch[i].size));
         EXPECT_EQ(results[i].remoteSize, static_cast<std::int64_t>(kBatch[i].size));
         EXPECT_EQ(lastCount[i], static_cast<std::int64_t>(kBatch[i].size));
-        EXPECT_EQ(ReadAll(remote / kBatch[i].name), Pattern(kBatch[i].size, static_cast<int>(i)));
+        EXPECT_EQ(ReadAll(remote / Utf8ToPath(kBatch[i].name)),
+                  Pattern(kBatch[i].size, static_cast<int>(i)));
         EXPECT_FALSE(fs::exists(remote / items[i].tempName));
     }
     EXPECT_EQ(log.lines, expectedLog);

@@ -33,4 +33,15 @@ inline std::string ReadAll(const std::filesystem::path& path) {
     return text.str();
 }
 
+// The engine takes and gives local paths as UTF-8; a narrow std::string turned
+// into a path is read in the Windows ANSI code page there, so names with accents
+// cross between the two only through these.
+inline std::filesystem::path Utf8ToPath(std::string_view utf8) {
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+inline std::string PathToUtf8(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
 } // namespace zev::test
