@@ -61,6 +61,19 @@ std::string Conteudo(std::size_t n, char semente) {
            << obtido.substr(0, 40) << "\"...";
 }
 
+// The names in `pasta` as the disk spells them: a disk that ignores letter case
+// (Windows) finds grande.bin by GRANDE.BIN too, so only the listing tells them apart.
+std::vector<std::string> NomesNaPasta(const fs::path& pasta) {
+    std::vector<std::string> nomes;
+    for (const fs::directory_entry& e : fs::directory_iterator(pasta))
+        nomes.push_back(e.path().filename().string());
+    return nomes;
+}
+
+bool TemNome(const std::vector<std::string>& nomes, const std::string& nome) {
+    return std::find(nomes.begin(), nomes.end(), nome) != nomes.end();
+}
+
 // What a transfer window showed when its activation ended and when its
 // transfer ended.
 struct Visto {
@@ -767,7 +780,9 @@ TEST_F(Transferencia, CancelarUmaTransferenciaEmCurso) {
             EXPECT_FALSE(fim->temporarioLocal);
             EXPECT_EQ(fim->usuario, "o arquivo do usuário");
             EXPECT_FALSE(fim->backup);
-            EXPECT_FALSE(fs::exists(PastaLocal() / "GRANDE.BIN"));
+            const std::vector<std::string> nomes = NomesNaPasta(PastaLocal());
+            EXPECT_TRUE(TemNome(nomes, "grande.bin"));
+            EXPECT_FALSE(TemNome(nomes, "GRANDE.BIN"));
         } else {
             EXPECT_EQ(fim->finalRemoto, "versão anterior");
             EXPECT_EQ(ReadAll(finalRemoto), "versão anterior");
