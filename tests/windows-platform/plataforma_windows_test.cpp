@@ -351,6 +351,8 @@ public:
         si.cb = sizeof si;
         iniciado_ = CreateProcessW(exe, linha.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                                    &si, &processo_) != 0;
+        erroInicio_ = iniciado_ ? 0 : GetLastError();
+        exe_ = exe;
         for (const wchar_t* nome :
              {L"ZEV_SEGURA_ARQUIVO", L"ZEV_SEGURA_PARTILHA", L"ZEV_SEGURA_MS"}) {
             SetEnvironmentVariableW(nome, nullptr);
@@ -373,6 +375,12 @@ public:
     OutroPrograma& operator=(const OutroPrograma&) = delete;
 
     bool Pronto() const { return pronto_; }
+    // Why it is not ready, for the failure message.
+    std::string Situacao() const {
+        return "helper " + fs::path(exe_).string() +
+               (iniciado_ ? std::string(" started but did not open the file")
+                          : " did not start, error " + std::to_string(erroInicio_));
+    }
     void Solta() { GravaBytes(arquivo_.wstring() + L".solta", "1"); }
 
 private:
@@ -380,6 +388,8 @@ private:
     PROCESS_INFORMATION processo_{};
     bool iniciado_ = false;
     bool pronto_ = false;
+    DWORD erroInicio_ = 0;
+    std::wstring exe_;
 };
 
 // A spreadsheet open in an office suite (reading shared, nothing else): it can
@@ -393,7 +403,7 @@ TEST(ArquivoEmUsoWindows, OutroProgramaSeguraOArquivo) {
     EXPECT_FALSE(plataforma->EmUsoPorOutroPrograma(Utf8(planilha), UsoPretendido::Substituicao));
     {
         OutroPrograma escritorio(planilha, FILE_SHARE_READ, 20000);
-        ASSERT_TRUE(escritorio.Pronto());
+        ASSERT_TRUE(escritorio.Pronto()) << escritorio.Situacao();
         EXPECT_FALSE(plataforma->EmUsoPorOutroPrograma(Utf8(planilha), UsoPretendido::Leitura));
         EXPECT_TRUE(plataforma->EmUsoPorOutroPrograma(Utf8(planilha), UsoPretendido::Substituicao));
         EXPECT_EQ(LeBytes(planilha), "dados do usuario");
@@ -407,7 +417,7 @@ TEST(ArquivoEmUsoWindows, OutroProgramaSeguraOArquivo) {
     fs::remove(pasta.caminho() / "PLANILHA.XLS.solta");
     {
         OutroPrograma trancado(planilha, 0, 20000);
-        ASSERT_TRUE(trancado.Pronto());
+        ASSERT_TRUE(trancado.Pronto()) << trancado.Situacao();
         EXPECT_TRUE(plataforma->EmUsoPorOutroPrograma(Utf8(planilha), UsoPretendido::Leitura));
     }
     EXPECT_FALSE(plataforma->EmUsoPorOutroPrograma(Utf8(planilha), UsoPretendido::Leitura));
@@ -424,7 +434,7 @@ TEST(ArquivoEmUsoWindows, RenomeacaoEsperaUmaTravaCurta) {
     GravaBytes(temporario, "recebido");
     const auto plataforma = CriaPlataformaDoSistema();
     OutroPrograma antivirus(temporario, 0, 500);
-    ASSERT_TRUE(antivirus.Pronto());
+    ASSERT_TRUE(antivirus.Pronto()) << antivirus.Situacao();
     EXPECT_EQ(plataforma->RenomeiaSemSubstituir(Utf8(temporario), Utf8(final)),
               ResultadoRenomeacao::Feita);
     EXPECT_EQ(LeBytes(final), "recebido");
