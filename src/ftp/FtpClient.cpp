@@ -171,11 +171,36 @@ struct FtpClient::Impl {
     std::vector<char> block;
     std::int64_t confirmedBytes = -1;
 
+    // A command cancelled while its reply was awaited leaves the control
+    // connection open and in step but for that reply: the session refuses
+    // every call, and is kept only so that Disconnect can still say goodbye.
+    bool lingering = false;
+
     void Drop() noexcept {
         if (control)
             control->Close();
         control.reset();
         protectedData = false;
+        lingering = false;
+    }
+
+    // QUIT, once the reply still owed to a cancelled command has come: a late
+    // reply is never taken for QUIT's. A server that does not send it within
+    // the goodbye's wait gets no QUIT.
+    void SayGoodbyeAfterCancel() noexcept {
+        const bool cancelled = reactor.CancelRequested();
+        reactor.ClearCancel();
+        try {
+            Reactor::DeadlineScope limit(reactor, kQuitWait);
+            while (control->Owed() > 0)
+                control->ReadReply();
+            control->Command("QUIT");
+        } catch (...) {
+            // No reply in time, or a dead connection: it is only closed.
+        }
+        // Every later call is still refused as cancelled, until Connect.
+        if (cancelled)
+            reactor.Cancel();
     }
 
     // Runs one operation of a live session. A failure that leaves the control
@@ -184,14 +209,18 @@ struct FtpClient::Impl {
     template <class Fn> auto Run(Fn&& fn) -> decltype(fn()) {
         if (reactor.CancelRequested())
             throw FtpError(Kind::Cancelled, "operation cancelled");
-        if (!control)
+        if (!control || lingering)
             throw FtpError(Kind::NotConnected, "not connected");
         controlInStep = false;
         try {
             return fn();
         } catch (const FtpError& e) {
-            if (!SessionSurvives(e.kind()) && !controlInStep)
-                Drop();
+            if (!SessionSurvives(e.kind()) && !controlInStep) {
+                if (e.kind() == Kind::Cancelled && control->CutShort() && control->Owed() == 1)
+                    lingering = true;
+                else
+                    Drop();
+            }
             throw;
         }
     }
@@ -258,6 +287,10 @@ void FtpClient::Impl::Negotiate() {
 
 void FtpClient::Connect() {
     Impl& d = *impl_;
+    // A session kept after a cancel goes without a goodbye: waiting on the
+    // server the user gave up on would only hold up the new one.
+    if (d.lingering)
+        d.Drop();
     Disconnect();
     d.reactor.ClearCancel();
     d.active = d.settings;
@@ -304,7 +337,9 @@ void FtpClient::Disconnect() noexcept {
     Impl& d = *impl_;
     if (!d.control)
         return;
-    if (!d.reactor.CancelRequested()) {
+    if (d.lingering) {
+        d.SayGoodbyeAfterCancel();
+    } else if (!d.reactor.CancelRequested()) {
         try {
             Reactor::DeadlineScope limit(d.reactor, kQuitWait);
             d.control->Command("QUIT");
@@ -316,7 +351,7 @@ void FtpClient::Disconnect() noexcept {
 }
 
 bool FtpClient::Connected() const {
-    return impl_->control != nullptr;
+    return impl_->control != nullptr && !impl_->lingering;
 }
 
 void FtpClient::ChangeDir(const std::string& name) {
@@ -696,6 +731,9 @@ bool FtpClient::Utf8Names() const {
 FtpClient::FtpClient() : impl_(std::make_unique<Impl>()) {}
 
 FtpClient::~FtpClient() {
+    // As in Connect: a session kept after a cancel is only closed.
+    if (impl_->lingering)
+        impl_->Drop();
     Disconnect();
 }
 

@@ -33,8 +33,13 @@ public:
     // Greeting, USER, PASS, FEAT, OPTS UTF8 ON when offered, TYPE I (and AUTH TLS,
     // PBSZ 0, PROT P when FTPS is on). Drops any connection left open first.
     void Connect();
-    // QUIT, then close. Never throws; does nothing without a connection.
+    // QUIT, then close. Never throws; does nothing without a connection. After a
+    // cancel only a command cancelled while it waited for its reply leaves a
+    // connection to say goodbye on: that reply is awaited first, and QUIT goes
+    // only if it comes within the wait; any other cancel only closes.
     void Disconnect() noexcept;
+    // False once a cancel ended the session, even while the connection is
+    // kept for Disconnect's goodbye.
     bool Connected() const;
 
     void ChangeDir(const std::string& name); // CWD: 200, 250, 257
@@ -82,7 +87,8 @@ public:
     std::int64_t ConfirmedBytes() const;
 
     // Thread-safe: aborts the call under way (and any later call until the next
-    // Connect) with FtpError::Kind::Cancelled within a fraction of a second.
+    // Connect) with FtpError::Kind::Cancelled within a fraction of a second,
+    // whatever the server does.
     void Cancel();
 
     // True when names travel as UTF-8 (the server announced UTF8).
