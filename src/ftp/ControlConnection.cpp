@@ -25,7 +25,6 @@ Reply ControlConnection::ReadReply() {
     // has the idle limit, counted from the moment it is awaited.
     Reactor::DeadlineScope limit(reactor_, reactor_.IdleLimit());
     Channel::KeepOpenOnCancel keep(channel_);
-    cutShort_ = false;
     char buffer[4096];
     for (;;) {
         if (auto reply = reader_.Next()) {
@@ -33,13 +32,7 @@ Reply ControlConnection::ReadReply() {
                 --owed_;
             return *reply;
         }
-        std::size_t n = 0;
-        try {
-            n = channel_.ReadSome(buffer, sizeof buffer);
-        } catch (const FtpError& e) {
-            cutShort_ = e.kind() == FtpError::Kind::Cancelled;
-            throw;
-        }
+        const std::size_t n = channel_.ReadSome(buffer, sizeof buffer);
         if (n == 0)
             throw FtpError(FtpError::Kind::Connection, "the server closed the connection");
         reader_.Feed(std::string_view(buffer, n));

@@ -171,9 +171,10 @@ struct FtpClient::Impl {
     std::vector<char> block;
     std::int64_t confirmedBytes = -1;
 
-    // A command cancelled while its reply was awaited leaves the control
-    // connection open and in step but for that reply: the session refuses
-    // every call, and is kept only so that Disconnect can still say goodbye.
+    // A call cancelled while it waited for its reply or its data leaves the
+    // control connection open and in step but for that one reply: the session
+    // refuses every call, and is kept only so that Disconnect can still say
+    // goodbye.
     bool lingering = false;
 
     void Drop() noexcept {
@@ -184,9 +185,10 @@ struct FtpClient::Impl {
         lingering = false;
     }
 
-    // QUIT, once the reply still owed to a cancelled command has come: a late
-    // reply is never taken for QUIT's. A server that does not send it within
-    // the goodbye's wait gets no QUIT.
+    // QUIT after a cancel, once the reply still owed to the cancelled command
+    // (or the broken-off transfer), if any, has come: a late reply is never
+    // taken for QUIT's. A server that does not send it within the goodbye's
+    // wait gets no QUIT.
     void SayGoodbyeAfterCancel() noexcept {
         const bool cancelled = reactor.CancelRequested();
         reactor.ClearCancel();
@@ -216,7 +218,7 @@ struct FtpClient::Impl {
             return fn();
         } catch (const FtpError& e) {
             if (!SessionSurvives(e.kind()) && !controlInStep) {
-                if (e.kind() == Kind::Cancelled && control->CutShort() && control->Owed() == 1)
+                if (e.kind() == Kind::Cancelled && control->Intact() && control->Owed() <= 1)
                     lingering = true;
                 else
                     Drop();
@@ -287,9 +289,9 @@ void FtpClient::Impl::Negotiate() {
 
 void FtpClient::Connect() {
     Impl& d = *impl_;
-    // A session kept after a cancel goes without a goodbye: waiting on the
-    // server the user gave up on would only hold up the new one.
-    if (d.lingering)
+    // A session a cancel ended goes without a goodbye: waiting on the server
+    // the user gave up on would only hold up the new one.
+    if (d.lingering || d.reactor.CancelRequested())
         d.Drop();
     Disconnect();
     d.reactor.ClearCancel();
@@ -337,9 +339,10 @@ void FtpClient::Disconnect() noexcept {
     Impl& d = *impl_;
     if (!d.control)
         return;
-    if (d.lingering) {
-        d.SayGoodbyeAfterCancel();
-    } else if (!d.reactor.CancelRequested()) {
+    if (d.lingering || d.reactor.CancelRequested()) {
+        if (d.control->Intact() && d.control->Owed() <= 1)
+            d.SayGoodbyeAfterCancel();
+    } else {
         try {
             Reactor::DeadlineScope limit(d.reactor, kQuitWait);
             d.control->Command("QUIT");
@@ -731,8 +734,8 @@ bool FtpClient::Utf8Names() const {
 FtpClient::FtpClient() : impl_(std::make_unique<Impl>()) {}
 
 FtpClient::~FtpClient() {
-    // As in Connect: a session kept after a cancel is only closed.
-    if (impl_->lingering)
+    // As in Connect: a session a cancel ended is only closed.
+    if (impl_->lingering || impl_->reactor.CancelRequested())
         impl_->Drop();
     Disconnect();
 }

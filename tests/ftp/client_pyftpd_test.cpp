@@ -206,6 +206,40 @@ TEST_P(CancelledCommand, GoodbyeOnlyAfterTheLateReply) {
     EXPECT_EQ(client.RetrieveCurrentDir(), "/pasta");
 }
 
+// A download cancelled while its data flows: the server still owes the
+// transfer's final reply, and the goodbye waits for it before QUIT.
+TEST_F(PyFtpdClient, GoodbyeAfterACancelledDownloadWaitsForTheFinalReply) {
+    // Far more than the first block: the cancel, asked for from the first
+    // progress report, ends the download on its next wait.
+    root.WriteFile("grande.bin", Pattern(32 << 20));
+    Start({.logEveryCommand = true});
+    bool cancelled = false;
+    client.OnWork = [&](WorkMode, std::int64_t n) {
+        if (n > 0 && !cancelled) {
+            cancelled = true;
+            client.Cancel();
+        }
+    };
+    EXPECT_EQ(
+        Failure([&] { client.Get("grande.bin", (local.path() / "grande.bin").string()); }).kind(),
+        FtpError::Kind::Cancelled);
+    client.OnWork = nullptr;
+    EXPECT_FALSE(client.Connected());
+    client.Disconnect();
+    EXPECT_EQ(Sent(*server, "QUIT"), 1);
+    const std::string log = server->Log();
+    const auto retr = log.find("<- RETR grande.bin");
+    const auto quit = log.find("<- QUIT");
+    ASSERT_NE(retr, std::string::npos) << log;
+    ASSERT_NE(quit, std::string::npos) << log;
+    // The transfer's own reply (not the preliminary 150) came before QUIT.
+    bool answered = false;
+    for (auto at = log.find("-> ", retr); at != std::string::npos && at < quit;
+         at = log.find("-> ", at + 3))
+        answered = answered || log.compare(at + 3, 1, "1") != 0;
+    EXPECT_TRUE(answered) << log;
+}
+
 INSTANTIATE_TEST_SUITE_P(Replies, CancelledCommand,
                          testing::Values(LateReply{"WithinTheWait", 1000, true},
                                          LateReply{"AfterTheWait", 8000, false}),

@@ -222,6 +222,7 @@ TEST(FecharPrincipal, DuranteUmaChamadaLentaAindaDizAdeus) {
     o.servidor.logEveryCommand = true;
     FixturePrincipal f(o);
     ASSERT_TRUE(f.Conectado());
+    ASSERT_TRUE(f.EsperaOcioso());
     Caixas::Limpa();
     f.Servidor().Slow("CWD", kAtrasoMs);
     DuranteAChamada fechar(f.Janela(), [&] { f->close(); });

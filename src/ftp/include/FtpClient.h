@@ -34,9 +34,9 @@ public:
     // PBSZ 0, PROT P when FTPS is on). Drops any connection left open first.
     void Connect();
     // QUIT, then close. Never throws; does nothing without a connection. After a
-    // cancel only a command cancelled while it waited for its reply leaves a
-    // connection to say goodbye on: that reply is awaited first, and QUIT goes
-    // only if it comes within the wait; any other cancel only closes.
+    // cancel the reply the server still owes (to the command, or to the
+    // transfer broken off) is awaited first, and QUIT goes only if it comes
+    // within the wait; a cancel that cut a command line short only closes.
     void Disconnect() noexcept;
     // False once a cancel ended the session, even while the connection is
     // kept for Disconnect's goodbye.
