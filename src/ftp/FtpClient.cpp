@@ -218,7 +218,8 @@ struct FtpClient::Impl {
             return fn();
         } catch (const FtpError& e) {
             if (!SessionSurvives(e.kind()) && !controlInStep) {
-                if (e.kind() == Kind::Cancelled && control->Intact() && control->Owed() <= 1)
+                if (e.kind() == Kind::Cancelled && control && control->Intact() &&
+                    control->Owed() <= 1)
                     lingering = true;
                 else
                     Drop();
