@@ -104,7 +104,15 @@ std::size_t Channel::ReadSome(char* data, std::size_t size) {
         out.done = true;
     };
     socket_.async_read_some(asio::buffer(data, size), handler);
-    reactor_.Await(out.done, [this] { CloseSocket(); });
+    try {
+        reactor_.Await(out.done, [this] { AbortWait(true); });
+    } catch (const FtpError&) {
+        // Bytes that arrived as the wait was given up are part of the stream a
+        // kept connection is read on from later: they are handed on, and the
+        // next wait sees the cancel again.
+        if (!keep_ || out.bytes == 0 || !socket_.is_open())
+            throw;
+    }
     if (out.bytes > 0) {
         Moved(out.bytes);
         return out.bytes;
@@ -186,7 +194,8 @@ void Channel::Wait(TlsLink::Need need) {
         out.error = ec;
         out.done = true;
     });
-    reactor_.Await(out.done, [this] { CloseSocket(); });
+    const bool reading = need == TlsLink::Need::Readable;
+    reactor_.Await(out.done, [this, reading] { AbortWait(reading); });
     if (out.error)
         throw FtpError(FtpError::Kind::Connection, "connection broken: " + out.error.message());
 }
@@ -223,6 +232,15 @@ void Channel::Moved(std::size_t bytes) {
 void Channel::Close() noexcept {
     CloseSocket();
     tls_.reset();
+}
+
+void Channel::AbortWait(bool reading) noexcept {
+    if (keep_ && reading && reactor_.CancelRequested()) {
+        asio::error_code ignored;
+        socket_.cancel(ignored);
+        return;
+    }
+    CloseSocket();
 }
 
 void Channel::CloseSocket() noexcept {

@@ -59,6 +59,24 @@ public:
     void NoteMoved(std::size_t bytes);
     void Close() noexcept;
     bool IsOpen() const { return socket_.is_open(); }
+
+    // While one lives, a cancel ends a wait for incoming data without closing
+    // the connection: the read is given up and the stream stays where it was,
+    // to be read on later. Any other end of a wait (a time limit, a wait to
+    // send) still closes it.
+    class KeepOpenOnCancel {
+    public:
+        explicit KeepOpenOnCancel(Channel& channel) : channel_(channel), previous_(channel.keep_) {
+            channel_.keep_ = true;
+        }
+        ~KeepOpenOnCancel() { channel_.keep_ = previous_; }
+        KeepOpenOnCancel(const KeepOpenOnCancel&) = delete;
+        KeepOpenOnCancel& operator=(const KeepOpenOnCancel&) = delete;
+
+    private:
+        Channel& channel_;
+        bool previous_;
+    };
     asio::ip::address PeerAddress() const;
 
     // Below this many bytes in an idle period a data connection counts as stalled.
@@ -66,6 +84,8 @@ public:
 
 private:
     void CloseSocket() noexcept;
+    // Ends the operation a wait is stuck on: see KeepOpenOnCancel.
+    void AbortWait(bool reading) noexcept;
     void Wait(TlsLink::Need need);
     // Called as a wait or a TLS call begins: without a floor, the start of every
     // wait restarts the idle period; with one, only bytes moved do.
@@ -77,6 +97,7 @@ private:
     std::unique_ptr<TlsLink> tls_;
     std::size_t floor_ = 0;
     std::size_t sinceProgress_ = 0;
+    bool keep_ = false;
 };
 
 } // namespace zev::ftp

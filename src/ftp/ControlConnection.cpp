@@ -9,17 +9,29 @@ void ControlConnection::Send(std::string_view line) {
     wire.reserve(line.size() + 2);
     wire.append(line);
     wire.append("\r\n");
-    channel_.WriteAll(wire.data(), wire.size());
+    try {
+        channel_.WriteAll(wire.data(), wire.size());
+    } catch (...) {
+        // Part of the line may have gone: nothing read later can be matched
+        // to what was sent.
+        halfSent_ = true;
+        throw;
+    }
+    ++owed_;
 }
 
 Reply ControlConnection::ReadReply() {
     // Bytes arriving one by one must not keep the wait alive: a reply as a whole
     // has the idle limit, counted from the moment it is awaited.
     Reactor::DeadlineScope limit(reactor_, reactor_.IdleLimit());
+    Channel::KeepOpenOnCancel keep(channel_);
     char buffer[4096];
     for (;;) {
-        if (auto reply = reader_.Next())
+        if (auto reply = reader_.Next()) {
+            if (reply->code >= 200 && owed_ > 0)
+                --owed_;
             return *reply;
+        }
         const std::size_t n = channel_.ReadSome(buffer, sizeof buffer);
         if (n == 0)
             throw FtpError(FtpError::Kind::Connection, "the server closed the connection");

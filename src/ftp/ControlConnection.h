@@ -18,15 +18,25 @@ public:
     // Sends one command line; the line must already be checked for CR, LF and NUL.
     void Send(std::string_view line);
     // The next complete reply; throws Kind::Connection when the server closes, and
-    // Kind::Timeout when the whole reply has not come within the idle limit.
+    // Kind::Timeout when the whole reply has not come within the idle limit. A
+    // cancel leaves the connection open where the reply stood, to be read on.
     Reply ReadReply();
     Reply Command(std::string_view line);
     void Close() noexcept { channel_.Close(); }
+
+    // Commands sent whose own reply (not a preliminary 1xx one) has not been
+    // read yet.
+    int Owed() const { return owed_; }
+    // Open, and every command line went whole: the replies owed are still to
+    // come, and the stream can be read on from where it stands.
+    bool Intact() const { return !halfSent_ && channel_.IsOpen(); }
 
 private:
     Reactor& reactor_;
     Channel channel_;
     ReplyReader reader_;
+    int owed_ = 0;
+    bool halfSent_ = false;
 };
 
 } // namespace zev::ftp

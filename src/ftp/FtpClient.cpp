@@ -171,11 +171,38 @@ struct FtpClient::Impl {
     std::vector<char> block;
     std::int64_t confirmedBytes = -1;
 
+    // A call cancelled while it waited for its reply or its data leaves the
+    // control connection open and in step but for that one reply: the session
+    // refuses every call, and is kept only so that Disconnect can still say
+    // goodbye.
+    bool lingering = false;
+
     void Drop() noexcept {
         if (control)
             control->Close();
         control.reset();
         protectedData = false;
+        lingering = false;
+    }
+
+    // QUIT after a cancel, once the reply still owed to the cancelled command
+    // (or the broken-off transfer), if any, has come: a late reply is never
+    // taken for QUIT's. A server that does not send it within the goodbye's
+    // wait gets no QUIT.
+    void SayGoodbyeAfterCancel() noexcept {
+        const bool cancelled = reactor.CancelRequested();
+        reactor.ClearCancel();
+        try {
+            Reactor::DeadlineScope limit(reactor, kQuitWait);
+            while (control->Owed() > 0)
+                control->ReadReply();
+            control->Command("QUIT");
+        } catch (...) {
+            // No reply in time, or a dead connection: it is only closed.
+        }
+        // Every later call is still refused as cancelled, until Connect.
+        if (cancelled)
+            reactor.Cancel();
     }
 
     // Runs one operation of a live session. A failure that leaves the control
@@ -184,14 +211,19 @@ struct FtpClient::Impl {
     template <class Fn> auto Run(Fn&& fn) -> decltype(fn()) {
         if (reactor.CancelRequested())
             throw FtpError(Kind::Cancelled, "operation cancelled");
-        if (!control)
+        if (!control || lingering)
             throw FtpError(Kind::NotConnected, "not connected");
         controlInStep = false;
         try {
             return fn();
         } catch (const FtpError& e) {
-            if (!SessionSurvives(e.kind()) && !controlInStep)
-                Drop();
+            if (!SessionSurvives(e.kind()) && !controlInStep) {
+                if (e.kind() == Kind::Cancelled && control && control->Intact() &&
+                    control->Owed() <= 1)
+                    lingering = true;
+                else
+                    Drop();
+            }
             throw;
         }
     }
@@ -258,6 +290,10 @@ void FtpClient::Impl::Negotiate() {
 
 void FtpClient::Connect() {
     Impl& d = *impl_;
+    // A session a cancel ended goes without a goodbye: waiting on the server
+    // the user gave up on would only hold up the new one.
+    if (d.lingering || d.reactor.CancelRequested())
+        d.Drop();
     Disconnect();
     d.reactor.ClearCancel();
     d.active = d.settings;
@@ -304,7 +340,10 @@ void FtpClient::Disconnect() noexcept {
     Impl& d = *impl_;
     if (!d.control)
         return;
-    if (!d.reactor.CancelRequested()) {
+    if (d.lingering || d.reactor.CancelRequested()) {
+        if (d.control->Intact() && d.control->Owed() <= 1)
+            d.SayGoodbyeAfterCancel();
+    } else {
         try {
             Reactor::DeadlineScope limit(d.reactor, kQuitWait);
             d.control->Command("QUIT");
@@ -316,7 +355,7 @@ void FtpClient::Disconnect() noexcept {
 }
 
 bool FtpClient::Connected() const {
-    return impl_->control != nullptr;
+    return impl_->control != nullptr && !impl_->lingering;
 }
 
 void FtpClient::ChangeDir(const std::string& name) {
@@ -696,6 +735,9 @@ bool FtpClient::Utf8Names() const {
 FtpClient::FtpClient() : impl_(std::make_unique<Impl>()) {}
 
 FtpClient::~FtpClient() {
+    // As in Connect: a session a cancel ended is only closed.
+    if (impl_->lingering || impl_->reactor.CancelRequested())
+        impl_->Drop();
     Disconnect();
 }
 

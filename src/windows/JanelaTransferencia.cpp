@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFont>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QLinearGradient>
@@ -22,6 +23,7 @@
 #include <QStyleFactory>
 #include <QTimer>
 
+#include <algorithm>
 #include <initializer_list>
 
 namespace zev {
@@ -30,6 +32,12 @@ namespace {
 
 constexpr int kLargura = 685;
 constexpr int kAltura = 370;
+// The two panels of four rows: a caption cell and a value cell per row.
+constexpr int kLarguraPainel = 330;
+constexpr int kXCelula = 6;      // the caption cell, from the panel's left edge
+constexpr int kMargemRotulo = 2; // from a caption cell's left edge to its caption
+constexpr int kFolgaRotulo = 4;  // from a caption's right end to its cell's edge
+constexpr int kLarguraRotuloMinima = 144;
 
 QFont Arial(int pontos, bool negrito) {
     QFont f(QStringLiteral("Arial"));
@@ -163,11 +171,40 @@ void JanelaTransferencia::MontaTela(const TextosTransferencia& textos) {
         QLabel** valor;
         const char* nomeValor;
     };
+    const Linha arquivo[4] = {
+        {&Label1, "Label1", "NOME DO ARQUIVO .:", &EdtNome, "EdtNome"},
+        {&Label2, "Label2", "DATA DO ARQUIVO .:", &EdtData, "EdtData"},
+        {&Label4, "Label4", "HORA DO ARQUIVO .:", &EdtHora, "EdtHora"},
+        {&Label3, "Label3", "TAMANHO .:", &EdtTamanho, "EdtTamanho"},
+    };
+    const Linha transf[4] = {
+        {&Label8, "Label8", "TOTAL A TRANSFERIR .:", &EdtTotal, "EdtTotal"},
+        {&Label9, "Label9", "TOTAL TRANSFERIDO .:", &EdtTransf, "EdtTransf"},
+        {&Label12, "Label12", "TEMPO DECORRIDO .:", &EdtTempo, "EdtTempo"},
+        {&Label10, "Label10", "TAXA TRANSFERÊNCIA .:", &EdtTaxa, "EdtTaxa"},
+    };
+    // The caption column fits its longest caption in the font the system gives
+    // for Arial (a substitute, where Arial is missing, is wider), with the
+    // same blank before it as after, and is never narrower than on Windows:
+    // no caption runs into its frame. The value column takes the rest of the
+    // panel.
+    const QFontMetrics medida(regular);
+    int larguraRotulo = kLarguraRotuloMinima;
+    auto mede = [&](const Linha(&linhas)[4]) {
+        for (const Linha& l : linhas)
+            larguraRotulo = std::max(
+                larguraRotulo, medida.horizontalAdvance(QString::fromUtf8(l.texto)) + kFolgaRotulo);
+    };
+    mede(arquivo);
+    mede(transf);
+    const int larguraCelulaRotulo = kMargemRotulo + larguraRotulo + kFolgaRotulo;
+    const int xValor = kXCelula + larguraCelulaRotulo + 2;
+    const int larguraCelulaValor = kLarguraPainel - kXCelula - xValor;
     int bevel = 5;
     auto montaPainel = [&](QFrame*& painel, const char* nomePainel, QLabel*& titulo,
                            const char* nomeTitulo, const QString& textoTitulo, int x,
                            const Linha(&linhas)[4]) {
-        painel = Painel(this, QString::fromLatin1(nomePainel), QRect(x, 80, 330, 152));
+        painel = Painel(this, QString::fromLatin1(nomePainel), QRect(x, 80, kLarguraPainel, 152));
         titulo = Rotulo(painel, QString::fromLatin1(nomeTitulo), textoTitulo, QRect(2, 2, 326, 24),
                         Qt::AlignCenter, negrito);
         titulo->setAutoFillBackground(true);
@@ -180,29 +217,18 @@ void JanelaTransferencia::MontaTela(const TextosTransferencia& textos) {
             const QString nomeBevelValor =
                 bevel <= 19 ? QStringLiteral("Bevel%1").arg(bevel) : QStringLiteral("BV");
             ++bevel;
-            Moldura(painel, nomeBevelRotulo, QRect(6, y, 150, 26));
-            Moldura(painel, nomeBevelValor, QRect(158, y, 166, 26));
+            Moldura(painel, nomeBevelRotulo, QRect(kXCelula, y, larguraCelulaRotulo, 26));
+            Moldura(painel, nomeBevelValor, QRect(xValor, y, larguraCelulaValor, 26));
             *l.rotulo =
                 Rotulo(painel, QString::fromLatin1(l.nomeRotulo), QString::fromUtf8(l.texto),
-                       QRect(8, y + 2, 144, 22), direita, regular);
-            *l.valor = Rotulo(painel, QString::fromLatin1(l.nomeValor), QString(),
-                              QRect(162, y + 2, 158, 22), esquerda, negrito);
+                       QRect(kXCelula + kMargemRotulo, y + 2, larguraRotulo, 22), direita, regular);
+            *l.valor =
+                Rotulo(painel, QString::fromLatin1(l.nomeValor), QString(),
+                       QRect(xValor + 4, y + 2, larguraCelulaValor - 8, 22), esquerda, negrito);
             y += 29;
         }
     };
-    const Linha arquivo[4] = {
-        {&Label1, "Label1", "NOME DO ARQUIVO .:", &EdtNome, "EdtNome"},
-        {&Label2, "Label2", "DATA DO ARQUIVO .:", &EdtData, "EdtData"},
-        {&Label4, "Label4", "HORA DO ARQUIVO .:", &EdtHora, "EdtHora"},
-        {&Label3, "Label3", "TAMANHO .:", &EdtTamanho, "EdtTamanho"},
-    };
     montaPainel(Panel1, "Panel1", Panel5, "Panel5", textos.tituloArquivo, 8, arquivo);
-    const Linha transf[4] = {
-        {&Label8, "Label8", "TOTAL A TRANSFERIR .:", &EdtTotal, "EdtTotal"},
-        {&Label9, "Label9", "TOTAL TRANSFERIDO .:", &EdtTransf, "EdtTransf"},
-        {&Label12, "Label12", "TEMPO DECORRIDO .:", &EdtTempo, "EdtTempo"},
-        {&Label10, "Label10", "TAXA TRANSFERÊNCIA .:", &EdtTaxa, "EdtTaxa"},
-    };
     montaPainel(PnlTransf, "PnlTransf", Panel3, "Panel3", textos.tituloTransf, 347, transf);
 
     // Message band: the waiting text until a transfer starts, then the bar.

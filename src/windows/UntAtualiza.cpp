@@ -115,8 +115,6 @@ void TFrmAtualiza::BtnAtualizarClick() {
         return;
     }
     setWindowTitle(QStringLiteral("Concluído"));
-    FTransferido = TamanhoEnvio;
-    Atualiza();
     LblMensagem->setText(QStringLiteral("CONCLUÍDO"));
     Mensagem(kTitulo, QStringLiteral("Atualização concluída com êxito."), IconeCaixa::Exclamacao,
              BotoesCaixa::Ok);
@@ -291,6 +289,11 @@ TFrmAtualiza::Etapa TFrmAtualiza::Envia() {
             AnotaFragmento(fragmentos, pasta, -1);
         return Etapa::Falhou;
     }
+
+    // The figures end with the sending: a rename the server takes its time
+    // over adds nothing to the time and the rate shown.
+    FTransferido = TamanhoEnvio;
+    Atualiza();
 
     // A rename the server made is the file in place, even when the user
     // answered Yes to cancelling meanwhile.

@@ -3,6 +3,8 @@
 #include "CampoMaiusculas.h"
 #include "Unitfunc.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFontDatabase>
@@ -15,6 +17,7 @@
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 
 namespace zev {
 
@@ -46,6 +49,27 @@ public:
     }
 };
 
+// The lists show the field colour inside their frame. Fusion paints a closed
+// list as a button, a gradient lighter than its palette; the field is painted
+// over with the palette's own colour, so every style shows the same blue.
+class EstiloCampo : public QProxyStyle {
+public:
+    // On the style the program runs with, not on the desktop's default.
+    EstiloCampo() : QProxyStyle(QApplication::style()->name()) {}
+
+    void drawComplexControl(ComplexControl controle, const QStyleOptionComplex* opcao,
+                            QPainter* pintor, const QWidget* widget) const override {
+        QProxyStyle::drawComplexControl(controle, opcao, pintor, widget);
+        if (controle != CC_ComboBox)
+            return;
+        const auto* lista = qstyleoption_cast<const QStyleOptionComboBox*>(opcao);
+        if (!lista || lista->editable)
+            return;
+        pintor->fillRect(subControlRect(CC_ComboBox, opcao, SC_ComboBoxEditField, widget),
+                         opcao->palette.color(QPalette::Base));
+    }
+};
+
 QLabel* Legenda(QWidget* pai, const QString& nome, const QString& texto, int linha) {
     auto* l = new QLabel(texto, pai);
     l->setObjectName(nome);
@@ -70,6 +94,25 @@ void PintaCampo(QWidget* w, int linha) {
     QFont f = w->font();
     f.setBold(true);
     w->setFont(f);
+}
+
+// A list: the field colour in its closed field and in its drop-down list too,
+// which is a window of its own and takes nothing from the list's palette.
+void PintaLista(QComboBox* lista, int linha) {
+    PintaCampo(lista, linha);
+    auto* estilo = new EstiloCampo;
+    estilo->setParent(lista);
+    lista->setStyle(estilo);
+    QAbstractItemView* vista = lista->view();
+    for (QWidget* w : {static_cast<QWidget*>(vista), vista->viewport(), vista->parentWidget()}) {
+        if (!w)
+            continue;
+        QPalette p = w->palette();
+        p.setColor(QPalette::Base, kCampo);
+        p.setColor(QPalette::Window, kCampo);
+        p.setColor(QPalette::Text, Qt::black);
+        w->setPalette(p);
+    }
 }
 
 QPushButton* Botao(QWidget* pai, const QString& nome, const QString& texto, int x,
@@ -114,7 +157,7 @@ void TFrmLogin::MontaTela() {
 
     ComboServ = new QComboBox(this);
     ComboServ->setObjectName(QStringLiteral("ComboServ"));
-    PintaCampo(ComboServ, 0);
+    PintaLista(ComboServ, 0);
     QFont fixa = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     fixa.setBold(true);
     fixa.setPointSizeF(ComboServ->font().pointSizeF() + 2);
@@ -124,7 +167,7 @@ void TFrmLogin::MontaTela() {
 
     ComboEmp = new QComboBox(this);
     ComboEmp->setObjectName(QStringLiteral("ComboEmp"));
-    PintaCampo(ComboEmp, 1);
+    PintaLista(ComboEmp, 1);
     ComboEmp->setProperty("Tag", 0);
 
     EdtSenha = new QLineEdit(this);

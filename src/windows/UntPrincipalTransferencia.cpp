@@ -105,8 +105,9 @@ void RetomaConexao(TFrmPrincipal& janela, const ResultadoTransferencia& r) {
     const std::string pasta = r.pastaRemota.toStdString();
     const std::string resto = r.restoRemoto.toStdString();
     try {
+        // Connect alone: what the cancel left of the old session is closed
+        // without waiting on the server for a goodbye.
         janela.Ftp([&pasta](ftp::FtpClient& c) {
-            c.Disconnect();
             c.Connect();
             c.ChangeDir(pasta);
         });

@@ -8,10 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string_view>
+#include <thread>
 
 using namespace zev::ftp;
 using namespace zev::test;
@@ -150,6 +152,100 @@ TEST_F(PyFtpdClient, SizeFailsOnlyWhenTheConnectionDoes) {
     EXPECT_EQ(Failure([&] { client.Size("a.txt"); }).kind(), FtpError::Kind::Connection);
     EXPECT_FALSE(client.Connected());
 }
+
+// A command cancelled while it waits for its reply: it and every later call
+// end as cancelled, and Disconnect still says goodbye once the late reply has
+// come, so that reply is never taken for QUIT's (the server's log shows it
+// answering the command before QUIT arrives). A reply that does not come within
+// the goodbye's own wait leaves no way to tell: no QUIT goes. Connect starts
+// afresh either way.
+struct LateReply {
+    const char* name;
+    int lateMs; // the CWD is answered this late
+    bool goodbye;
+};
+
+class CancelledCommand : public PyFtpdClient, public testing::WithParamInterface<LateReply> {};
+
+TEST_P(CancelledCommand, GoodbyeOnlyAfterTheLateReply) {
+    fs::create_directories(root.path() / "pasta");
+    Start({.logEveryCommand = true});
+    server->Slow("CWD", GetParam().lateMs);
+    std::thread canceller([&] {
+        for (int i = 0; i < 1000 && Sent(*server, "CWD") == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        client.Cancel();
+    });
+    EXPECT_EQ(Failure([&] { client.ChangeDir("pasta"); }).kind(), FtpError::Kind::Cancelled);
+    canceller.join();
+    EXPECT_FALSE(client.Connected());
+    EXPECT_EQ(Failure([&] { client.RetrieveCurrentDir(); }).kind(), FtpError::Kind::Cancelled);
+    EXPECT_EQ(Sent(*server, "PWD"), 0);
+
+    client.Disconnect();
+    EXPECT_FALSE(client.Connected());
+    EXPECT_EQ(Failure([&] { client.RetrieveCurrentDir(); }).kind(), FtpError::Kind::Cancelled);
+    if (GetParam().goodbye) {
+        EXPECT_EQ(Sent(*server, "QUIT"), 1);
+        const std::string log = server->Log();
+        const auto cwd = log.find("<- CWD pasta");
+        ASSERT_NE(cwd, std::string::npos) << log;
+        const auto answered = log.find("-> 250", cwd);
+        const auto quit = log.find("<- QUIT", cwd);
+        ASSERT_NE(answered, std::string::npos) << log;
+        ASSERT_NE(quit, std::string::npos) << log;
+        EXPECT_LT(answered, quit) << log;
+    } else {
+        EXPECT_EQ(Sent(*server, "QUIT"), 0);
+    }
+
+    server->Slow("CWD", 0);
+    client.Connect();
+    EXPECT_TRUE(client.Connected());
+    client.ChangeDir("pasta");
+    EXPECT_EQ(client.RetrieveCurrentDir(), "/pasta");
+}
+
+// A download cancelled while its data flows: the server still owes the
+// transfer's final reply, and the goodbye waits for it before QUIT.
+TEST_F(PyFtpdClient, GoodbyeAfterACancelledDownloadWaitsForTheFinalReply) {
+    // Far more than the first block: the cancel, asked for from the first
+    // progress report, ends the download on its next wait.
+    root.WriteFile("grande.bin", Pattern(32 << 20));
+    Start({.logEveryCommand = true});
+    bool cancelled = false;
+    client.OnWork = [&](WorkMode, std::int64_t n) {
+        if (n > 0 && !cancelled) {
+            cancelled = true;
+            client.Cancel();
+        }
+    };
+    EXPECT_EQ(
+        Failure([&] { client.Get("grande.bin", (local.path() / "grande.bin").string()); }).kind(),
+        FtpError::Kind::Cancelled);
+    client.OnWork = nullptr;
+    EXPECT_FALSE(client.Connected());
+    client.Disconnect();
+    EXPECT_EQ(Sent(*server, "QUIT"), 1);
+    const std::string log = server->Log();
+    const auto retr = log.find("<- RETR grande.bin");
+    const auto quit = log.find("<- QUIT");
+    ASSERT_NE(retr, std::string::npos) << log;
+    ASSERT_NE(quit, std::string::npos) << log;
+    // The transfer's own reply (not the preliminary 150) came before QUIT.
+    bool answered = false;
+    for (auto at = log.find("-> ", retr); at != std::string::npos && at < quit;
+         at = log.find("-> ", at + 3))
+        answered = answered || log.compare(at + 3, 1, "1") != 0;
+    EXPECT_TRUE(answered) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, CancelledCommand,
+                         testing::Values(LateReply{"WithinTheWait", 1000, true},
+                                         LateReply{"AfterTheWait", 8000, false}),
+                         [](const testing::TestParamInfo<LateReply>& i) {
+                             return std::string(i.param.name);
+                         });
 
 TEST_F(PyFtpdClient, ListingShowsEveryKindOfEntry) {
     root.WriteFile("Caixa.txt", "12345");

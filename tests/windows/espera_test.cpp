@@ -212,5 +212,36 @@ TEST(FecharPrincipal, AQueuedCloseRequestClosesAndDisconnects) {
     EXPECT_EQ(f.Rotulo(), "DESCONECTADO");
 }
 
+// Closing during a change of directory the server is slow to answer: the
+// navigation ends silently, and the close still says goodbye as a close
+// without a call does, once the server has answered the cancelled CWD (its
+// reply is never taken for QUIT's).
+TEST(FecharPrincipal, DuranteUmaChamadaLentaAindaDizAdeus) {
+    OpcoesPrincipal o;
+    o.modoInterno = true;
+    o.servidor.logEveryCommand = true;
+    FixturePrincipal f(o);
+    ASSERT_TRUE(f.Conectado());
+    ASSERT_TRUE(f.EsperaOcioso());
+    Caixas::Limpa();
+    f.Servidor().Slow("CWD", kAtrasoMs);
+    DuranteAChamada fechar(f.Janela(), [&] { f->close(); });
+    DuploClique(f->FtpDiretorio, "ACME");
+    ASSERT_TRUE(fechar.Executado()) << "the call ended before the close";
+    EXPECT_FALSE(f->isVisible());
+    EXPECT_TRUE(Caixas::Mostradas().empty());
+    EXPECT_EQ(f.Rotulo(), "DESCONECTADO");
+    EXPECT_FALSE(f->sessao->Conectada());
+    EXPECT_TRUE(f.EsperaAte([&] {
+        return f.Servidor().Log().find("<- QUIT") != std::string::npos;
+    })) << f.Servidor().Log();
+    const std::string log = f.Servidor().Log();
+    const auto cwd = log.find("<- CWD ACME");
+    ASSERT_NE(cwd, std::string::npos) << log;
+    const auto resposta = log.find("-> 250", cwd);
+    ASSERT_NE(resposta, std::string::npos) << log;
+    EXPECT_LT(resposta, log.find("<- QUIT", cwd)) << log;
+}
+
 } // namespace
 } // namespace zev::test

@@ -2,6 +2,7 @@
 // with a clock the test sets, and the keys and closes a running transfer refuses.
 
 #include "Caixas.h"
+#include "EstiloAplicacao.h"
 #include "JanelaTransferencia.h"
 #include "Progresso.h"
 #include "UntAtualiza.h"
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 namespace zev::test {
 namespace {
@@ -120,6 +122,60 @@ TEST(JanelaTransferencia, OsDoisLayoutsDiferemSoNosTextos) {
                   {QStringLiteral("Download de arquivos"), QStringLiteral("ARQUIVO A BAIXAR"),
                    QStringLiteral("DOWNLOAD DO ARQUIVO"), QStringLiteral("DOWNLOAD")});
 }
+
+// The frame a caption sits in: the bevel of its row, under the caption.
+QFrame* MolduraDe(const QLabel* rotulo) {
+    for (QFrame* f : rotulo->parentWidget()->findChildren<QFrame*>(Qt::FindDirectChildrenOnly)) {
+        if (qobject_cast<QLabel*>(f) == nullptr && f->frameShape() == QFrame::Panel &&
+            f->geometry().contains(rotulo->geometry()))
+            return f;
+    }
+    return nullptr;
+}
+
+// Every caption of both panels sits in its frame with the same margin at the
+// left and its whole text fits, the longest one ("TAXA TRANSFERÊNCIA .:")
+// included, whatever font stands in for Arial and under each style.
+class LegendasNasMolduras : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(LegendasNasMolduras, CabemComAMesmaMargem) {
+    EstiloAplicacao estilo(QString::fromLatin1(GetParam()));
+    if (!estilo.Existe())
+        GTEST_SKIP() << "no " << GetParam() << " style in this Qt";
+    TFrmAtualiza envio(nullptr, {});
+    TFrmBaixar baixa(nullptr, {});
+    for (JanelaTransferencia* j :
+         {static_cast<JanelaTransferencia*>(&envio), static_cast<JanelaTransferencia*>(&baixa)}) {
+        std::optional<int> margem;
+        for (QLabel* l : {j->Label1, j->Label2, j->Label4, j->Label3, j->Label8, j->Label9,
+                          j->Label12, j->Label10}) {
+            const std::string nome = l->objectName().toStdString();
+            const QFrame* moldura = MolduraDe(l);
+            ASSERT_NE(moldura, nullptr) << nome;
+            const int esquerda = l->x() - moldura->x();
+            if (!margem)
+                margem = esquerda;
+            EXPECT_EQ(esquerda, *margem) << nome;
+            const int largura = l->fontMetrics().horizontalAdvance(l->text());
+            EXPECT_LE(largura, l->width()) << nome << " (" << l->text().toStdString() << ")";
+            // Right-aligned: the blank before the text, inside the frame's edge.
+            EXPECT_GT(esquerda + l->width() - largura, moldura->frameWidth()) << nome;
+            // Its value cell comes after the frame, inside the panel.
+            const QLabel* valor = nullptr;
+            for (QLabel* v : l->parentWidget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+                if (v != l && v->y() == l->y())
+                    valor = v;
+            ASSERT_NE(valor, nullptr) << nome;
+            EXPECT_GT(valor->x(), moldura->geometry().right()) << nome;
+            EXPECT_LE(valor->geometry().right(), l->parentWidget()->width()) << nome;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Estilos, LegendasNasMolduras, ::testing::Values("fusion", "windows"),
+                         [](const ::testing::TestParamInfo<const char*>& i) {
+                             return std::string(i.param);
+                         });
 
 // The figures go to the window's own controls; the first refresh only resets
 // the bar, and a 5 GiB total fits the bar by scale while the texts stay exact.

@@ -9,6 +9,7 @@
 #include "FtpClient.h"
 #include "ListaArquivos.h"
 #include "ListaDiretorios.h"
+#include "Progresso.h"
 #include "SessaoFtp.h"
 #include "TempDir.h"
 #include "UntAtualiza.h"
@@ -265,6 +266,46 @@ TEST_F(Transferencia, EnvioGravaEmMaiusculasPeloNomeTemporario) {
     EXPECT_EQ(f->sessao->Tag, 0);
     EXPECT_TRUE(f.ArquivosFtp().contains("RELATORIO.PDF"));
     EXPECT_TRUE(f.Conectado());
+}
+
+// The figures end with the sending, before the rename: a rename the server
+// takes its time over does not stretch the elapsed time nor lower the rate.
+// The clock stands still but for one jump of an hour, made while the server
+// holds the RNTO: only a refresh after the rename would show that hour.
+TEST_F(Transferencia, FigurasFinaisAntesDoRenome) {
+    class RelogioComSalto : public RelogioLocal {
+    public:
+        HoraDoDia agora = HoraDoDia::De(10, 0, 0);
+        HoraDoDia Agora() const override { return agora; }
+    } relogio;
+    DefineRelogio(&relogio);
+    struct Restaura {
+        ~Restaura() { DefineRelogio(nullptr); }
+    } restaura;
+
+    EscreveArquivo(PastaLocal() / "notas.txt", "poucos bytes");
+    f.Servidor().Slow("RNTO", 1500);
+    bool saltouEnviando = false;
+    QuandoAcontecer(
+        [this] {
+            for (const std::string& l : f.Servidor().Received())
+                if (l.rfind("RNTO ", 0) == 0)
+                    return true;
+            return false;
+        },
+        [&] {
+            relogio.agora = HoraDoDia::De(11, 0, 0);
+            auto* j = qobject_cast<TFrmAtualiza*>(QApplication::activeModalWidget());
+            saltouEnviando = j && j->Transferindo();
+        });
+    const auto v = Envia(QStringLiteral("notas.txt"));
+
+    EXPECT_TRUE(saltouEnviando) << "the clock jumped outside the rename";
+    EXPECT_EQ(ReadAll(f.PastaEmpresa() / "NOTAS.TXT"), "poucos bytes");
+    EXPECT_EQ(v->legenda, "Concluído");
+    EXPECT_EQ(v->porcento, "100.00 %");
+    EXPECT_EQ(v->tempo, "00:00:00");
+    EXPECT_TRUE(MostrouTexto(QStringLiteral("Atualização concluída com êxito.")));
 }
 
 TEST_F(Transferencia, NomeSemPontoSubstituiOArquivoFinal) {

@@ -33,8 +33,13 @@ public:
     // Greeting, USER, PASS, FEAT, OPTS UTF8 ON when offered, TYPE I (and AUTH TLS,
     // PBSZ 0, PROT P when FTPS is on). Drops any connection left open first.
     void Connect();
-    // QUIT, then close. Never throws; does nothing without a connection.
+    // QUIT, then close. Never throws; does nothing without a connection. After a
+    // cancel the reply the server still owes (to the command, or to the
+    // transfer broken off) is awaited first, and QUIT goes only if it comes
+    // within the wait; a cancel that cut a command line short only closes.
     void Disconnect() noexcept;
+    // False once a cancel ended the session, even while the connection is
+    // kept for Disconnect's goodbye.
     bool Connected() const;
 
     void ChangeDir(const std::string& name); // CWD: 200, 250, 257
@@ -82,7 +87,8 @@ public:
     std::int64_t ConfirmedBytes() const;
 
     // Thread-safe: aborts the call under way (and any later call until the next
-    // Connect) with FtpError::Kind::Cancelled within a fraction of a second.
+    // Connect) with FtpError::Kind::Cancelled within a fraction of a second,
+    // whatever the server does.
     void Cancel();
 
     // True when names travel as UTF-8 (the server announced UTF8).
