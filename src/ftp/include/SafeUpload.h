@@ -45,8 +45,9 @@ enum class UploadStep {
     Check,       // before anything was sent: the local file is no regular readable file
                  // (error LocalFile), or a name cannot be used (error InvalidName)
     Send,        // APPE of the local file under the temporary name
-    Verify,      // the local file changed while it was sent (error LocalFile), or the
-                 // server's size differs from the local one (no error; see remoteSize)
+    Verify,      // the local file changed while it was sent (error LocalFile), the
+                 // server's size differs from the local one (no error; see remoteSize),
+                 // or a server without SIZE does not list the file sent (error Protocol)
     Rename,      // RNFR/RNTO onto the final name. Unconfirmed here: the old final file
                  // is there or already replaced by the new content
     DeleteFinal, // DELE of the old final file after RNTO onto it was refused. Unconfirmed
@@ -63,13 +64,15 @@ struct UploadResult {
     // when the delete of the old final file was refused after it.
     std::optional<FtpError> error;
     std::int64_t localSize = -1;  // the local file's size when the send began
-    std::int64_t remoteSize = -1; // the size checked on the server (SIZE, else the
-                                  // bytes the server confirmed receiving)
+    std::int64_t remoteSize = -1; // the size checked on the server (SIZE, else its
+                                  // listing's, else the bytes it confirmed receiving)
 };
 
 // Sends one file: APPE under the temporary name; the server's SIZE of it (where
-// SIZE gives none, the byte count the server confirmed with its final reply)
-// must equal the local size, which must not have changed meanwhile; then
+// SIZE gives none, its size in a listing of the folder, which replaces the
+// client's DirectoryListing; where that gives none either, the byte count the
+// server confirmed with its final reply) must equal the local size, which must
+// not have changed meanwhile; then
 // RNFR/RNTO onto the final name. Where the server refuses to rename onto an
 // existing name (servers on Windows), the old final file is deleted and the
 // rename tried again: the only delete of the whole path. Every failure ends up in
