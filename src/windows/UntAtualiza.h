@@ -10,15 +10,12 @@
 #include <QString>
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
 #include <vector>
 
 class QProgressBar;
 
 namespace zev {
-
-class ArquivoFragmentos;
 
 class TFrmAtualiza : public JanelaTransferencia {
     Q_OBJECT
