@@ -284,7 +284,7 @@ Medida PelaJanelaEnvio(std::uint16_t porta, const fs::path& local, const fs::pat
     sessao.Executa([](zev::ftp::FtpClient& cl) { cl.Connect(); });
 
     zev::PedidoEnvio pedido;
-    pedido.arquivo = {QString::fromStdString(local.string()), kEnviado};
+    pedido.arquivos.push_back({QString::fromStdString(local.string()), kEnviado});
     zev::TFrmAtualiza janela(nullptr, {&sessao, &plataforma}, pedido);
     // The main window's routing of the work events, tag 1 to this window.
     QObject::connect(

@@ -22,6 +22,17 @@ bool Sendable(const std::string& name) {
     return !name.empty() && name.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos;
 }
 
+// The size of `name` in a listing of the current folder, for a server without
+// SIZE: -1 when the listing gives none, nullopt when it lists no such file.
+std::optional<std::int64_t> ListedSize(FtpClient& client, const std::string& name) {
+    client.List();
+    const std::string wanted = Folded(name);
+    for (const ListEntry& e : client.DirectoryListing())
+        if (e.Type != ItemType::Directory && Folded(e.FileName) == wanted)
+            return e.Size;
+    return std::nullopt;
+}
+
 // Nothing more can be done on the session: it broke, timed out or was cancelled.
 bool SessionEnded(const FtpClient& client, const FtpError& e) {
     return e.kind() == Kind::Cancelled || !client.Connected();
@@ -37,7 +48,8 @@ UploadOutcome AfterRenameFailure(const FtpClient& client, const FtpError& e,
 
 } // namespace
 
-UploadResult SafeUpload(FtpClient& client, const UploadItem& item) {
+UploadResult SafeUpload(FtpClient& client, const UploadItem& item,
+                        const std::function<void()>& verified) {
     UploadResult r;
     r.outcome = UploadOutcome::Failed;
     r.step = UploadStep::Check;
@@ -74,11 +86,19 @@ UploadResult SafeUpload(FtpClient& client, const UploadItem& item) {
             FtpError(Kind::LocalFile, "the file changed while it was sent: " + item.localPath);
         return r;
     }
-    // The server's own size of what it stored; a server without SIZE has at
-    // least confirmed, with its final reply to the APPE, that every byte arrived,
-    // into a name that was free.
+    // The server's own size of what it stored: its SIZE, else the size in its
+    // listing. A server that gives neither has at least confirmed, with its
+    // final reply to the APPE, that every byte arrived, into a name that was free.
     try {
         r.remoteSize = client.Size(item.tempName);
+        if (r.remoteSize < 0) {
+            const std::optional<std::int64_t> listed = ListedSize(client, item.tempName);
+            if (!listed) {
+                r.error = FtpError(Kind::Protocol, "the file sent is not in the listing");
+                return r;
+            }
+            r.remoteSize = *listed;
+        }
     } catch (const FtpError& e) {
         r.error = e;
         return r;
@@ -87,6 +107,8 @@ UploadResult SafeUpload(FtpClient& client, const UploadItem& item) {
         r.remoteSize = confirmed;
     if (r.remoteSize != r.localSize)
         return r;
+    if (verified)
+        verified();
 
     r.step = UploadStep::Rename;
     std::optional<FtpError> refusal;
@@ -155,7 +177,10 @@ std::vector<UploadResult> SafeUploadBatch(FtpClient& client, const std::vector<U
                     "an earlier file of the batch left content under " +
                         (leftTemporaries.count(final) ? items[i].finalName : items[i].tempName));
             } else {
-                r = SafeUpload(client, items[i]);
+                r = SafeUpload(client, items[i], [&events, i] {
+                    if (events.verified)
+                        events.verified(i);
+                });
                 if (r.outcome == UploadOutcome::Sent)
                     sentFinals.insert(final);
                 else if (r.step != UploadStep::Check)

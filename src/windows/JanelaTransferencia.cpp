@@ -328,6 +328,7 @@ void JanelaTransferencia::AtualizaProcesso() {
         mostra(EdtTransf, f.transferido);
         mostra(EdtTaxa, f.taxa);
     }
+    mudou += AtualizaFigurasExtras();
     // Called from the work event too, where nothing catches JanelaFechada: a
     // window gone meanwhile is left alone here, and the handlers that call
     // this raise it themselves.
@@ -499,6 +500,24 @@ void JanelaTransferencia::IniciaTransferencia() {
     QPointer<JanelaTransferencia> eu(this);
     AtualizaProcesso();
     Segue(eu);
+}
+
+void JanelaTransferencia::RecomecaArquivo() {
+    const qint64 total = BytesATransferir();
+    Progresso->setRange(0, total > 0 ? MaximoBarra(total) : 1);
+    Progresso->setValue(0);
+    EdtTotal->setText(TotalConhecido()
+                          ? QString::fromStdString(QtdeBytes(static_cast<double>(total)))
+                          : QString());
+    // The file before's figures would stay where no byte moves (an empty file).
+    EdtTransf->clear();
+    EdtTempo->clear();
+    EdtTaxa->clear();
+    PnlPorcento->setText(QStringLiteral("0.00 %"));
+    FTransferido = 0;
+    estado_.inicio = Relogio().Agora();
+    estado_.taxa = 0;
+    AtualizaProcesso();
 }
 
 void JanelaTransferencia::TerminaTransferencia(Desfecho desfecho, const QString& motivo) {

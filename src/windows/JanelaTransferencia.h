@@ -11,6 +11,7 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <QRegion>
 #include <QString>
 
 #include <functional>
@@ -153,6 +154,12 @@ protected:
     void TerminaTransferencia(Desfecho desfecho, const QString& motivo = {});
     // The end of a cancelled transfer: the window says so, without a box.
     void TerminaCancelada();
+    // The next file of a batch starts: its figures from zero, its total shown.
+    // Runs inside the wait of the transfer call: raises nothing.
+    void RecomecaArquivo();
+    // Figures a window shows besides those of the file under way, refreshed
+    // with them; gives the part of the window that changed.
+    virtual QRegion AtualizaFigurasExtras() { return {}; }
     ResultadoTransferencia& ResultadoEmCurso() { return resultado_; }
 
     const ServicosTransferencia& Servicos() const { return servicos_; }

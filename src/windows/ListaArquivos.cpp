@@ -41,7 +41,19 @@ QString ListaArquivos::CaminhoSelecionado() const {
     const QListWidgetItem* item = currentItem();
     if (!item || !item->isSelected())
         return {};
-    return QDir::toNativeSeparators(QDir(pasta_).filePath(item->text()));
+    return Caminho(*item);
+}
+
+QList<QListWidgetItem*> ListaArquivos::Selecionados() const {
+    QList<QListWidgetItem*> itens;
+    for (int i = 0; i < count(); ++i)
+        if (item(i)->isSelected())
+            itens.append(item(i));
+    return itens;
+}
+
+QString ListaArquivos::Caminho(const QListWidgetItem& item) const {
+    return QDir::toNativeSeparators(QDir(pasta_).filePath(item.text()));
 }
 
 } // namespace zev

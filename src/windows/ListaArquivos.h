@@ -19,6 +19,10 @@ public:
     QString Pasta() const { return pasta_; }
     // Full path of the current entry when it is selected, else empty.
     QString CaminhoSelecionado() const;
+    // The selected entries, in the list's order.
+    QList<QListWidgetItem*> Selecionados() const;
+    // Full path of an entry.
+    QString Caminho(const QListWidgetItem& item) const;
     // Reads the folder again.
     void Atualiza();
 

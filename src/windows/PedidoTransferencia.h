@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include <vector>
+
 namespace zev {
 
 // One file of an upload.
@@ -18,7 +20,8 @@ struct ArquivoEnvio {
 };
 
 struct PedidoEnvio {
-    ArquivoEnvio arquivo;
+    // One file, or the files of a batch in the order they are sent.
+    std::vector<ArquivoEnvio> arquivos;
 };
 
 // One file of a download.
@@ -43,7 +46,8 @@ struct ResultadoTransferencia {
     Desfecho desfecho = Desfecho::NadaFeito;
     // What the user was told of a failure, in Portuguese.
     QString motivo;
-    // An upload's own temporary remote file, which the window could not remove
+    // An upload's own temporary remote file (of a batch, the file under way),
+    // which the window could not remove
     // (the cancel took the connection with it), and the server's folder it is
     // in. Empty when nothing of the program's own is left on the server.
     QString restoRemoto;

@@ -6,16 +6,22 @@
 #include "FragmentosEnvio.h"
 #include "FtpClient.h"
 #include "Funcoes.h"
+#include "LoteEnvio.h"
 #include "MensagensFtp.h"
 #include "NomesTransferencia.h"
 #include "Plataforma.h"
 #include "RegrasAcesso.h"
 #include "RegrasListagem.h"
+#include "SafeUpload.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFont>
+#include <QFrame>
 #include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 
 #include <algorithm>
@@ -26,7 +32,23 @@ namespace zev {
 
 namespace {
 const QString kTitulo = QStringLiteral("Enviar atualização");
+// The band the batch adds under the message band, and what it pushes down.
+constexpr int kTopoLote = 296;
+constexpr int kAlturaLote = 48;
 } // namespace
+
+// One file of the request and what became of it.
+struct TFrmAtualiza::Arquivo {
+    ArquivoEnvio pedido;
+    qint64 tamanho = 0;     // the local size when the send began
+    bool vai = false;       // passed the local checks: goes to the server
+    QString falhaLocal;     // a local failure the user can act on: said instead
+    QString erro;           // why it failed, for the user (may be empty)
+    std::string temp;       // its temporary remote name, once chosen
+    bool cancelado = false; // the user's cancel stopped it, or it was never reached
+    std::optional<ftp::UploadResult> resultado;
+    std::int64_t fragmento = -1; // size of what a failed send left under `temp`
+};
 
 TFrmAtualiza::TFrmAtualiza(QWidget* dono, const ServicosTransferencia& servicos, PedidoEnvio pedido)
     : JanelaTransferencia(dono, servicos,
@@ -35,24 +57,74 @@ TFrmAtualiza::TFrmAtualiza(QWidget* dono, const ServicosTransferencia& servicos,
                            QStringLiteral("UPLOAD")}),
       pedido_(std::move(pedido)) {
     setObjectName(QStringLiteral("FrmAtualiza"));
+    for (const ArquivoEnvio& a : pedido_.arquivos) {
+        Arquivo arquivo;
+        arquivo.pedido = a;
+        arquivos_.push_back(std::move(arquivo));
+    }
+    if (Lote())
+        MontaLote();
 }
 
 TFrmAtualiza::~TFrmAtualiza() = default;
 
-void TFrmAtualiza::FormActivate() {
-    const ArquivoEnvio& arquivo = pedido_.arquivo;
+void TFrmAtualiza::MontaLote() {
+    // The bottom row moves down to make room for the batch's band.
+    for (QObject* o : children()) {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (w && !w->isWindow() && w->y() >= kTopoLote)
+            w->move(w->x(), w->y() + kAlturaLote);
+    }
+    setFixedSize(width(), height() + kAlturaLote);
+    PnlLote = new QFrame(this);
+    PnlLote->setObjectName(QStringLiteral("PnlLote"));
+    PnlLote->setFrameShape(QFrame::Panel);
+    PnlLote->setFrameShadow(QFrame::Raised);
+    PnlLote->setGeometry(8, kTopoLote, 669, kAlturaLote - 8);
+    LblLote = new QLabel(PnlLote);
+    LblLote->setObjectName(QStringLiteral("LblLote"));
+    LblLote->setGeometry(6, 4, 180, kAlturaLote - 16);
+    LblLote->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    QFont negrito(QStringLiteral("Arial"));
+    negrito.setPointSize(10);
+    negrito.setBold(true);
+    LblLote->setFont(negrito);
+    ProgressoLote = new QProgressBar(PnlLote);
+    ProgressoLote->setObjectName(QStringLiteral("ProgressoLote"));
+    ProgressoLote->setGeometry(190, 6, 473, kAlturaLote - 20);
+    ProgressoLote->setTextVisible(false);
+    ProgressoLote->setRange(0, 1);
+    ProgressoLote->setValue(0);
+    ProgressoLote->setStyle(Progresso->style());
+    ProgressoLote->setAutoFillBackground(true);
+    LblLote->setText(QString::fromStdString(TextoArquivoDoLote(1, arquivos_.size())));
+}
+
+bool TFrmAtualiza::MostraArquivo(std::size_t i) {
+    const ArquivoEnvio& arquivo = arquivos_[i].pedido;
     FNomeTemp = QString::fromStdString(NomeTemporarioRemoto(arquivo.nomeFinal.toStdString()));
     const Plataforma* plataforma = Servicos().plataforma;
     const std::optional<CarimboArquivo> carimbo =
         plataforma ? plataforma->Carimbo(arquivo.caminhoLocal.toStdString()) : std::nullopt;
     if (!carimbo)
-        return; // the file is gone: a later UPLOAD ends on the failure path
+        return false;
     const CarimboLocalTexto texto = CarimboLocal(*carimbo);
     EdtData->setText(QString::fromStdString(texto.data));
     EdtHora->setText(QString::fromStdString(texto.hora));
     TamanhoEnvio = texto.tamanho;
     EdtTamanho->setText(QString::fromStdString(QtdeBytes(static_cast<double>(TamanhoEnvio))));
     EdtNome->setText(arquivo.nomeFinal);
+    return true;
+}
+
+void TFrmAtualiza::FormActivate() {
+    if (arquivos_.empty() || !MostraArquivo(0)) {
+        // The file is gone: a later UPLOAD ends on the failure path. A batch
+        // goes on to its other files.
+        if (!Lote())
+            return;
+        EdtNome->setText(arquivos_[0].pedido.nomeFinal);
+    }
     ProcessaMensagens();
     FTransferido = 0;
     Atualiza();
@@ -65,77 +137,45 @@ void TFrmAtualiza::FormActivate() {
 void TFrmAtualiza::BtnAtualizarClick() {
     if (!PodeTransferir())
         return;
-    if (Mensagem(kTitulo, QStringLiteral("Confirma o envio da atualização?"), IconeCaixa::Pergunta,
-                 BotoesCaixa::SimNao) != RespostaCaixa::Sim)
+    const QString pergunta = Lote()
+                                 ? QString::fromStdString(TextoConfirmaEnvioLote(arquivos_.size()))
+                                 : QStringLiteral("Confirma o envio da atualização?");
+    if (Mensagem(kTitulo, pergunta, IconeCaixa::Pergunta, BotoesCaixa::SimNao) !=
+        RespostaCaixa::Sim)
         return;
     IniciaTransferencia();
     ProcessaMensagens();
     DefineTag(1);
-    const Etapa etapa = Envia();
-    ResultadoTransferencia& resultado = ResultadoEmCurso();
-    resultado.conexaoCancelada = Cancelado();
-    // Once the old final file is gone the new content is the only copy: the
-    // user is told where it is, as for a failure.
-    if (Cancelado() && etapa != Etapa::Enviado && etapa != Etapa::FinalApagado) {
-        // The cancel took the connection with it: the launcher removes the
-        // temporary file once it has a connection again.
-        if (temporarioNosso_)
-            resultado.restoRemoto = FNomeTemp;
-        TerminaCancelada();
-        return;
-    }
-    const QString temp = FNomeTemp;
-    const QString final = pedido_.arquivo.nomeFinal;
-    switch (etapa) {
-    case Etapa::Enviado:
-        break;
-    case Etapa::Falhou: {
-        if (!falhaLocal_.isEmpty()) {
-            Falhou(falhaLocal_);
-            return;
-        }
-        QString texto =
-            QStringLiteral("Houve um erro ao enviar o arquivo. Tente novamente mais tarde.");
-        if (!erro_.isEmpty())
-            texto += QStringLiteral("\r\n\r\n") + erro_;
-        Falhou(texto);
-        return;
-    }
-    case Etapa::NaoRenomeado:
-        Falhou(QStringLiteral("O arquivo foi enviado, mas o servidor não permitiu gravá-lo como "
-                              "\"%1\".\r\n\r\nO conteúdo novo ficou no servidor como \"%2\"; "
-                              "\"%1\" não foi alterado.")
-                   .arg(final, temp));
-        return;
-    case Etapa::FinalApagado:
-        Falhou(QStringLiteral("O arquivo foi enviado, mas o servidor não permitiu gravá-lo como "
-                              "\"%1\".\r\n\r\nO conteúdo novo ficou no servidor como \"%2\"; "
-                              "o arquivo anterior \"%1\" foi apagado.")
-                   .arg(final, temp));
-        return;
-    }
-    setWindowTitle(QStringLiteral("Concluído"));
-    LblMensagem->setText(QStringLiteral("CONCLUÍDO"));
-    Mensagem(kTitulo, QStringLiteral("Atualização concluída com êxito."), IconeCaixa::Exclamacao,
-             BotoesCaixa::Ok);
-    TerminaTransferencia(Desfecho::Concluido);
+    Envia();
+    ResultadoEmCurso().conexaoCancelada = Cancelado();
+    if (Lote())
+        TerminaLote();
+    else
+        TerminaUm();
+}
+
+QRegion TFrmAtualiza::AtualizaFigurasExtras() {
+    if (!ProgressoLote)
+        return {};
+    const qint64 emCurso = arquivoEmCurso_ ? std::clamp<qint64>(FTransferido, 0, TamanhoEnvio) : 0;
+    const int maximo = totalLote_ > 0 ? MaximoBarra(totalLote_) : 1;
+    const int posicao = PosicaoBarra(totalLote_, feitoLote_ + emCurso);
+    if (ProgressoLote->maximum() == maximo && ProgressoLote->value() == posicao)
+        return {};
+    ProgressoLote->setRange(0, maximo);
+    ProgressoLote->setValue(posicao);
+    return QRegion(QRect(ProgressoLote->mapTo(this, QPoint(0, 0)), ProgressoLote->size()));
 }
 
 namespace {
 
-// The entry of `nome` in a fresh listing of the current folder. Letter case is
-// not told apart: servers on Windows do not either.
-std::optional<ftp::ListEntry> NaListagem(ftp::FtpClient& c, const std::string& nome) {
-    c.List();
-    const std::string procurado = MaiusculasAscii(nome);
-    for (const ftp::ListEntry& e : c.DirectoryListing())
-        if (MaiusculasAscii(e.FileName) == procurado)
-            return e;
-    return std::nullopt;
-}
-
 bool Recusado(const ftp::FtpError& e) {
     return e.kind() == ftp::FtpError::Kind::Reply;
+}
+
+// The session can do no more: it broke, timed out or was cancelled.
+bool SessaoAcabou(const ftp::FtpClient& c, const ftp::FtpError& e) {
+    return e.kind() == ftp::FtpError::Kind::Cancelled || !c.Connected();
 }
 
 // The server as the fragments' record names it.
@@ -150,15 +190,17 @@ bool MesmoNomeNaLista(const std::string& a, const std::string& b) {
     return ma && mb && *ma == *mb;
 }
 
-// The temporary name for `final` in the current folder. A listed file is left
-// alone unless it is a fragment a failed upload of this program left and it
-// still has the size recorded for it; the first free name of the rule, counting
-// such fragments as free, is used, and a fragment under it goes first so that
-// the new content is not appended to it. The record forgets the fragments of
-// this folder that are gone or changed.
-std::string EscolheTemporario(ftp::FtpClient& c, const ArquivoFragmentos& arquivo,
-                              const std::string& servidor, const std::string& pasta,
-                              const std::string& final) {
+// The temporary names for `finais` in the current folder, from one listing. A
+// listed file is left alone unless it is a fragment a failed upload of this
+// program left and it still has the size recorded for it; each file takes the
+// first free name of the rule, counting such fragments as free and the names
+// the other files of the batch take (their final and temporary names) as
+// taken, and a fragment under a chosen name goes first so that the new content
+// is not appended to it. The record forgets the fragments of this folder that
+// are gone or changed. nullopt for a file without a free name.
+std::vector<std::optional<std::string>>
+EscolheTemporarios(ftp::FtpClient& c, const ArquivoFragmentos& arquivo, const std::string& servidor,
+                   const std::string& pasta, const std::vector<std::string>& finais) {
     c.List();
     const std::vector<ftp::ListEntry> entradas = c.DirectoryListing();
     RegistroFragmentos registro = arquivo.Le();
@@ -203,14 +245,21 @@ std::string EscolheTemporario(ftp::FtpClient& c, const ArquivoFragmentos& arquiv
         }
         (nosso ? nossos : ocupados).push_back(e.FileName);
     }
-    const std::optional<std::string> livre = TemporarioRemotoLivre(final, ocupados);
-    if (!livre) {
-        if (mudou)
-            arquivo.Grava(registro);
-        throw ftp::FtpError(ftp::FtpError::Kind::Reply, "no free temporary name");
+    // No file of the batch appends to a name another one renames onto.
+    if (finais.size() > 1)
+        ocupados.insert(ocupados.end(), finais.begin(), finais.end());
+    std::vector<std::optional<std::string>> escolhidos;
+    for (const std::string& final : finais) {
+        std::optional<std::string> livre = TemporarioRemotoLivre(final, ocupados);
+        if (livre)
+            ocupados.push_back(*livre);
+        escolhidos.push_back(std::move(livre));
     }
     for (const std::string& n : nossos) {
-        if (!MesmoNomeNaLista(n, *livre))
+        const bool escolhido = std::any_of(
+            escolhidos.begin(), escolhidos.end(),
+            [&n](const std::optional<std::string>& e) { return e && MesmoNomeNaLista(n, *e); });
+        if (!escolhido)
             continue;
         c.Delete(n);
         registro.Esquece(servidor, pasta, n);
@@ -218,141 +267,351 @@ std::string EscolheTemporario(ftp::FtpClient& c, const ArquivoFragmentos& arquiv
     }
     if (mudou)
         arquivo.Grava(registro);
-    return *livre;
+    return escolhidos;
+}
+
+// The size of `nome` on the server, from SIZE or else the listing; -1 when
+// neither gives it.
+std::int64_t TamanhoRemoto(ftp::FtpClient& c, const std::string& nome) {
+    std::int64_t tamanho = c.Size(nome);
+    if (tamanho >= 0)
+        return tamanho;
+    c.List();
+    const std::string procurado = MaiusculasAscii(nome);
+    for (const ftp::ListEntry& e : c.DirectoryListing())
+        if (MaiusculasAscii(e.FileName) == procurado)
+            return e.Size;
+    return -1;
+}
+
+// The error a failed file shows after the sentence that it failed: the
+// engine's failure, except where only the sizes differed or the file changed
+// while it was sent, or the session was lost during the rename.
+QString DetalheDaFalha(const ftp::UploadResult& r) {
+    if (!r.error)
+        return {};
+    if (r.step == ftp::UploadStep::Verify && r.error->kind() == ftp::FtpError::Kind::LocalFile)
+        return {};
+    if (r.outcome == ftp::UploadOutcome::Unconfirmed)
+        return {};
+    return TextoErroFtp(*r.error);
 }
 
 } // namespace
 
-TFrmAtualiza::Etapa TFrmAtualiza::Envia() {
-    const std::string local = pedido_.arquivo.caminhoLocal.toStdString();
-    const std::string final = pedido_.arquivo.nomeFinal.toStdString();
+bool TFrmAtualiza::PodeEnviar(Arquivo& a) const {
     // Nothing on the server is touched for a file that cannot be read.
-    QFileInfo origem(pedido_.arquivo.caminhoLocal);
+    const QFileInfo origem(a.pedido.caminhoLocal);
     if (!origem.isFile() || !origem.isReadable()) {
-        erro_ = TextoErroFtp(ftp::FtpError(ftp::FtpError::Kind::LocalFile, "unreadable"));
-        return Etapa::Falhou;
+        a.erro = TextoErroFtp(ftp::FtpError(ftp::FtpError::Kind::LocalFile, "unreadable"));
+        return false;
     }
     const Plataforma* plataforma = Servicos().plataforma;
-    if (plataforma && plataforma->EmUsoPorOutroPrograma(local, UsoPretendido::Leitura)) {
-        falhaLocal_ = QString::fromStdString(
-            TextoFalhaLocal(FalhaLocal::EmUso,
-                            QDir::toNativeSeparators(pedido_.arquivo.caminhoLocal).toStdString()));
-        return Etapa::Falhou;
+    if (plataforma && plataforma->EmUsoPorOutroPrograma(a.pedido.caminhoLocal.toStdString(),
+                                                        UsoPretendido::Leitura)) {
+        a.falhaLocal = QString::fromStdString(TextoFalhaLocal(
+            FalhaLocal::EmUso, QDir::toNativeSeparators(a.pedido.caminhoLocal).toStdString()));
+        return false;
     }
-    // What the server must end up holding: the file as it is now. A file that
-    // changes while it is sent is not taken for the file that was read.
-    const qint64 esperado = origem.size();
-    const ArquivoFragmentos fragmentos(Servicos().registroFragmentos);
-    std::string pasta;
-    std::string temp;
-    try {
-        std::int64_t confirmados = -1;
-        Ftp([&](ftp::FtpClient& c) {
-            pasta = c.RetrieveCurrentDir();
-            servidor_ = Servidor(c);
-            temp = EscolheTemporario(c, fragmentos, servidor_, pasta, final);
-            temporarioNosso_ = true;
-            c.Put(local, temp, /*append=*/true);
-            confirmados = c.ConfirmedBytes();
-        });
-        FNomeTemp = QString::fromStdString(temp);
-        ResultadoEmCurso().pastaRemota = QString::fromStdString(pasta);
-        origem.refresh();
-        if (!origem.exists() || origem.size() != esperado) {
-            AnotaFragmento(fragmentos, pasta, -1);
-            return Etapa::Falhou;
-        }
-        // Only a size that matches leads to the rename: the server's SIZE, else
-        // the size in its listing, else the bytes it confirmed receiving.
-        std::int64_t remoto = -1;
-        Ftp([&](ftp::FtpClient& c) {
-            remoto = c.Size(temp);
-            if (remoto < 0) {
-                const auto entrada = NaListagem(c, temp);
-                if (!entrada)
-                    throw ftp::FtpError(ftp::FtpError::Kind::Reply, "temporary file not listed");
-                remoto = entrada->Size;
-            }
-        });
-        if (remoto < 0)
-            remoto = confirmados;
-        if (remoto != esperado) {
-            AnotaFragmento(fragmentos, pasta, remoto);
-            return Etapa::Falhou;
-        }
-    } catch (const std::exception& e) {
-        if (!temp.empty())
-            FNomeTemp = QString::fromStdString(temp);
-        ResultadoEmCurso().pastaRemota = QString::fromStdString(pasta);
-        erro_ = TextoErroFtp(e);
-        if (temporarioNosso_ && !Cancelado())
-            AnotaFragmento(fragmentos, pasta, -1);
-        return Etapa::Falhou;
-    }
-
-    // The figures end with the sending: a rename the server takes its time
-    // over adds nothing to the time and the rate shown.
-    FTransferido = TamanhoEnvio;
-    Atualiza();
-
-    // A rename the server made is the file in place, even when the user
-    // answered Yes to cancelling meanwhile.
-    bool renomeado = false;
-    auto renomeia = [&](ftp::FtpClient& c) {
-        c.Rename(temp, final);
-        renomeado = true;
-        // The fragment of an earlier failure under this name is gone with it.
-        fragmentos.Esquece(servidor_, pasta, temp);
-    };
-    try {
-        Ftp(renomeia);
-        return Etapa::Enviado;
-    } catch (const ftp::FtpError& e) {
-        if (renomeado)
-            return Etapa::Enviado;
-        if (!Recusado(e))
-            return Etapa::Falhou;
-    } catch (const std::exception&) {
-        return Etapa::Falhou;
-    }
-    // Some servers (those on Windows) never rename over an existing file: the
-    // old one goes only now that the new one is verified on the server.
-    bool apagado = false;
-    try {
-        Ftp([&](ftp::FtpClient& c) {
-            c.Delete(final);
-            apagado = true;
-        });
-    } catch (const std::exception&) {
-        return apagado ? Etapa::FinalApagado : Etapa::NaoRenomeado;
-    }
-    try {
-        Ftp(renomeia);
-        return Etapa::Enviado;
-    } catch (const std::exception&) {
-        return renomeado ? Etapa::Enviado : Etapa::FinalApagado;
-    }
+    a.tamanho = origem.size();
+    return true;
 }
 
-void TFrmAtualiza::AnotaFragmento(const ArquivoFragmentos& arquivo, const std::string& pasta,
-                                  std::int64_t tamanho) {
-    const std::string temp = FNomeTemp.toStdString();
-    if (tamanho < 0) {
-        try {
-            Ftp([&](ftp::FtpClient& c) {
-                tamanho = c.Size(temp);
-                if (tamanho < 0) {
-                    if (const auto entrada = NaListagem(c, temp))
-                        tamanho = entrada->Size;
+void TFrmAtualiza::Envia() {
+    std::vector<std::size_t> vao;
+    std::vector<std::string> finais;
+    for (std::size_t i = 0; i < arquivos_.size(); ++i) {
+        Arquivo& a = arquivos_[i];
+        a.vai = PodeEnviar(a);
+        if (!a.vai)
+            continue;
+        vao.push_back(i);
+        finais.push_back(a.pedido.nomeFinal.toStdString());
+        totalLote_ += a.tamanho;
+    }
+    if (vao.empty())
+        return;
+    const ArquivoFragmentos fragmentos(Servicos().registroFragmentos);
+
+    // The temporary names, from one listing of the folder.
+    std::vector<std::optional<std::string>> temporarios;
+    try {
+        Ftp([&](ftp::FtpClient& c) {
+            pasta_ = c.RetrieveCurrentDir();
+            servidor_ = Servidor(c);
+            temporarios = EscolheTemporarios(c, fragmentos, servidor_, pasta_, finais);
+        });
+    } catch (const std::exception& e) {
+        ResultadoEmCurso().pastaRemota = QString::fromStdString(pasta_);
+        for (std::size_t i : vao) {
+            arquivos_[i].erro = TextoErroFtp(e);
+            arquivos_[i].cancelado = Cancelado();
+        }
+        return;
+    }
+    ResultadoEmCurso().pastaRemota = QString::fromStdString(pasta_);
+    temporarioNosso_ = true;
+    std::vector<ftp::UploadItem> itens;
+    std::vector<std::size_t> quem;
+    for (std::size_t k = 0; k < vao.size(); ++k) {
+        Arquivo& a = arquivos_[vao[k]];
+        if (!temporarios[k]) {
+            a.erro =
+                TextoErroFtp(ftp::FtpError(ftp::FtpError::Kind::Reply, "no free temporary name"));
+            continue;
+        }
+        a.temp = *temporarios[k];
+        itens.push_back({a.pedido.caminhoLocal.toStdString(), a.temp, finais[k]});
+        quem.push_back(vao[k]);
+    }
+    if (!Lote() && !itens.empty())
+        FNomeTemp = QString::fromStdString(itens.front().tempName);
+
+    // Each file by the safe path, one after the other. The window follows the
+    // batch from its own thread: what the worker tells it is queued behind the
+    // work events already on their way, so each file's figures start from its
+    // own first byte. What a failed send left is sized while the session still
+    // stands, for the record of fragments.
+    std::vector<std::int64_t> fragmento(itens.size(), -1);
+    ftp::UploadBatchEvents eventos;
+    QPointer<TFrmAtualiza> eu(this);
+    ftp::FtpClient* cliente = nullptr;
+    const auto naJanela = [&eu](auto acao) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [eu, acao] {
+                if (eu)
+                    acao(*eu);
+            },
+            Qt::QueuedConnection);
+    };
+    if (Lote())
+        eventos.starting = [&](std::size_t k) {
+            const std::size_t i = quem[k];
+            naJanela([i](TFrmAtualiza& j) { j.ComecaArquivo(i); });
+        };
+    // The figures end with the sending: a rename the server takes its time over
+    // adds nothing to the time and the rate shown.
+    eventos.verified = [&](std::size_t) {
+        naJanela([](TFrmAtualiza& j) {
+            j.FTransferido = j.TamanhoEnvio;
+            j.Atualiza();
+        });
+    };
+    eventos.finished = [&](std::size_t k, const ftp::UploadResult& r) {
+        if (r.outcome == ftp::UploadOutcome::Failed && r.step != ftp::UploadStep::Check &&
+            !(r.error && SessaoAcabou(*cliente, *r.error))) {
+            if (r.step == ftp::UploadStep::Verify && !r.error) {
+                fragmento[k] = r.remoteSize;
+            } else {
+                try {
+                    fragmento[k] = TamanhoRemoto(*cliente, itens[k].tempName);
+                } catch (const ftp::FtpError&) {
+                    // No size to record: the fragment stays the user's.
                 }
-            });
-        } catch (const std::exception&) {
-            // No connection left to learn its size: the fragment stays the user's.
+            }
+        }
+        if (Lote()) {
+            const std::size_t i = quem[k];
+            const bool enviado = r.outcome == ftp::UploadOutcome::Sent;
+            naJanela([i, enviado](TFrmAtualiza& j) { j.TerminaArquivo(i, enviado); });
+        }
+    };
+    std::vector<ftp::UploadResult> resultados;
+    std::optional<ftp::FtpError> falhaDaChamada;
+    try {
+        Ftp([&](ftp::FtpClient& c) {
+            cliente = &c;
+            resultados = ftp::SafeUploadBatch(c, itens, eventos);
+        });
+    } catch (const ftp::FtpError& e) {
+        // The user's cancel once the batch is over, or no call at all. What the
+        // batch did stands.
+        falhaDaChamada = e;
+    }
+    // What the batch's events queued is shown before the end is told.
+    ProcessaMensagens();
+    arquivoEmCurso_ = false;
+
+    RegistroFragmentos registro = fragmentos.Le();
+    bool mudou = false;
+    for (std::size_t k = 0; k < itens.size(); ++k) {
+        Arquivo& a = arquivos_[quem[k]];
+        if (k >= resultados.size()) {
+            a.erro = falhaDaChamada ? TextoErroFtp(*falhaDaChamada) : QString();
+            a.cancelado = Cancelado();
+            continue;
+        }
+        a.resultado = resultados[k];
+        if (a.resultado->outcome == ftp::UploadOutcome::Sent) {
+            // The fragment of an earlier failure under this name is gone with it.
+            registro.Esquece(servidor_, pasta_, a.temp);
+            mudou = true;
+        } else if (fragmento[k] >= 0 && !servidor_.empty() && !pasta_.empty()) {
+            registro.Anota({servidor_, pasta_, a.temp, fragmento[k]});
+            mudou = true;
         }
     }
-    if (tamanho < 0 || servidor_.empty() || pasta.empty())
+    if (mudou)
+        fragmentos.Grava(registro);
+}
+
+void TFrmAtualiza::ComecaArquivo(std::size_t i) {
+    MostraArquivo(i);
+    EdtNome->setText(arquivos_[i].pedido.nomeFinal);
+    FNomeTemp = QString::fromStdString(arquivos_[i].temp);
+    TamanhoEnvio = arquivos_[i].tamanho;
+    EdtTamanho->setText(QString::fromStdString(QtdeBytes(static_cast<double>(TamanhoEnvio))));
+    LblLote->setText(QString::fromStdString(TextoArquivoDoLote(i + 1, arquivos_.size())));
+    arquivoEmCurso_ = true;
+    RecomecaArquivo();
+}
+
+void TFrmAtualiza::TerminaArquivo(std::size_t i, bool enviado) {
+    feitoLote_ += arquivos_[i].tamanho;
+    arquivoEmCurso_ = false;
+    if (enviado)
+        FTransferido = TamanhoEnvio;
+    AtualizaProcesso();
+}
+
+TFrmAtualiza::Etapa TFrmAtualiza::EtapaDe(const Arquivo& a) const {
+    if (!a.resultado)
+        return Etapa::Falhou;
+    const ftp::UploadResult& r = *a.resultado;
+    switch (r.outcome) {
+    case ftp::UploadOutcome::Sent:
+        return Etapa::Enviado;
+    case ftp::UploadOutcome::NotRenamed:
+        return Etapa::NaoRenomeado;
+    case ftp::UploadOutcome::FinalDeleted:
+        return Etapa::FinalApagado;
+    case ftp::UploadOutcome::Unconfirmed:
+        // Once the delete of the old final file was asked for, the new content
+        // may be the only copy: the user is told where it is, and it stays.
+        return r.step == ftp::UploadStep::Rename ? Etapa::Falhou : Etapa::FinalApagado;
+    case ftp::UploadOutcome::Failed:
+    case ftp::UploadOutcome::NotSent:
+        return Etapa::Falhou;
+    }
+    return Etapa::Falhou;
+}
+
+void TFrmAtualiza::TerminaUm() {
+    Arquivo& a = arquivos_.front();
+    const Etapa etapa = EtapaDe(a);
+    if (a.resultado && a.erro.isEmpty())
+        a.erro = DetalheDaFalha(*a.resultado);
+    // Once the old final file is gone the new content is the only copy: the
+    // user is told where it is, as for a failure.
+    if (Cancelado() && etapa != Etapa::Enviado && etapa != Etapa::FinalApagado) {
+        // The cancel took the connection with it: the launcher removes the
+        // temporary file once it has a connection again.
+        if (temporarioNosso_ && !a.temp.empty())
+            ResultadoEmCurso().restoRemoto = QString::fromStdString(a.temp);
+        TerminaCancelada();
         return;
-    arquivo.Anota({servidor_, pasta, temp, tamanho});
+    }
+    const QString temp = FNomeTemp;
+    const QString final = a.pedido.nomeFinal;
+    switch (etapa) {
+    case Etapa::Enviado:
+        break;
+    case Etapa::Falhou: {
+        if (!a.falhaLocal.isEmpty()) {
+            Falhou(a.falhaLocal);
+            return;
+        }
+        QString texto =
+            QStringLiteral("Houve um erro ao enviar o arquivo. Tente novamente mais tarde.");
+        if (!a.erro.isEmpty())
+            texto += QStringLiteral("\r\n\r\n") + a.erro;
+        Falhou(texto);
+        return;
+    }
+    case Etapa::NaoRenomeado:
+        Falhou(QStringLiteral("O arquivo foi enviado, mas o servidor não permitiu gravá-lo como "
+                              "\"%1\".\r\n\r\nO conteúdo novo ficou no servidor como \"%2\"; "
+                              "\"%1\" não foi alterado.")
+                   .arg(final, temp));
+        return;
+    case Etapa::FinalApagado:
+        Falhou(QStringLiteral("O arquivo foi enviado, mas o servidor não permitiu gravá-lo como "
+                              "\"%1\".\r\n\r\nO conteúdo novo ficou no servidor como \"%2\"; "
+                              "o arquivo anterior \"%1\" foi apagado.")
+                   .arg(final, temp));
+        return;
+    }
+    setWindowTitle(QStringLiteral("Concluído"));
+    LblMensagem->setText(QStringLiteral("CONCLUÍDO"));
+    Mensagem(kTitulo, QStringLiteral("Atualização concluída com êxito."), IconeCaixa::Exclamacao,
+             BotoesCaixa::Ok);
+    TerminaTransferencia(Desfecho::Concluido);
+}
+
+void TFrmAtualiza::TerminaLote() {
+    std::vector<ArquivoNaoEnviado> naoEnviados;
+    std::string restoRemoto;
+    for (Arquivo& a : arquivos_) {
+        ArquivoNaoEnviado n;
+        n.nome = a.pedido.nomeFinal.toStdString();
+        n.temporario = a.temp;
+        if (!a.resultado) {
+            n.detalhe = (a.falhaLocal.isEmpty() ? a.erro : a.falhaLocal).toStdString();
+            if (a.cancelado)
+                n.falha = FalhaLote::Cancelado;
+            naoEnviados.push_back(std::move(n));
+            continue;
+        }
+        const ftp::UploadResult& r = *a.resultado;
+        const bool canceladoAqui = r.error && r.error->kind() == ftp::FtpError::Kind::Cancelled;
+        if (r.error)
+            n.detalhe = TextoErroFtp(*r.error).toStdString();
+        switch (r.outcome) {
+        case ftp::UploadOutcome::Sent:
+            continue;
+        case ftp::UploadOutcome::Failed:
+            if (canceladoAqui) {
+                n.falha = FalhaLote::Cancelado;
+                restoRemoto = a.temp;
+            } else if (r.step == ftp::UploadStep::Verify && !r.error) {
+                n.falha = FalhaLote::TamanhoDifere;
+            }
+            break;
+        case ftp::UploadOutcome::NotRenamed:
+            n.falha = FalhaLote::NaoRenomeado;
+            break;
+        case ftp::UploadOutcome::FinalDeleted:
+            n.falha = FalhaLote::FinalApagado;
+            break;
+        case ftp::UploadOutcome::Unconfirmed:
+            n.falha = FalhaLote::Incerto;
+            break;
+        case ftp::UploadOutcome::NotSent:
+            n.falha = Cancelado() ? FalhaLote::Cancelado : FalhaLote::Interrompido;
+            break;
+        }
+        naoEnviados.push_back(std::move(n));
+    }
+    if (Cancelado() && temporarioNosso_ && !restoRemoto.empty())
+        ResultadoEmCurso().restoRemoto = QString::fromStdString(restoRemoto);
+    const QString texto = QString::fromStdString(TextoResumoLote(arquivos_.size(), naoEnviados));
+    if (naoEnviados.empty()) {
+        setWindowTitle(QStringLiteral("Concluído"));
+        LblLote->setText(
+            QString::fromStdString(TextoArquivoDoLote(arquivos_.size(), arquivos_.size())));
+        Atualiza();
+        LblMensagem->setText(QStringLiteral("CONCLUÍDO"));
+        Mensagem(kTitulo, texto, IconeCaixa::Exclamacao, BotoesCaixa::Ok);
+        TerminaTransferencia(Desfecho::Concluido);
+        return;
+    }
+    if (Cancelado()) {
+        Mensagem(kTitulo, texto, IconeCaixa::Erro, BotoesCaixa::Ok);
+        TerminaCancelada();
+        return;
+    }
+    Falhou(texto);
 }
 
 void TFrmAtualiza::Falhou(const QString& mensagem) {

@@ -1,18 +1,21 @@
 #pragma once
 // TFrmAtualiza: the upload window. It shows the local file's details and, on
 // a second confirmation, sends the file under its temporary remote name and
-// renames it to the final name.
+// renames it to the final name. Given several files it sends them one after
+// the other the same way, shows which of how many is on its way and the
+// progress of the whole, and ends with one box for all.
 
 #include "JanelaTransferencia.h"
 
 #include <QString>
 
-#include <cstdint>
+#include <cstddef>
 #include <string>
+#include <vector>
+
+class QProgressBar;
 
 namespace zev {
-
-class ArquivoFragmentos;
 
 class TFrmAtualiza : public JanelaTransferencia {
     Q_OBJECT
@@ -20,36 +23,58 @@ public:
     TFrmAtualiza(QWidget* dono, const ServicosTransferencia& servicos, PedidoEnvio pedido = {});
     ~TFrmAtualiza() override;
 
+    // --- the batch's own controls, shown only for several files ---------------
+    QFrame* PnlLote = nullptr;
+    QLabel* LblLote = nullptr;             // "ARQUIVO 3 DE 12"
+    QProgressBar* ProgressoLote = nullptr; // the bytes of the whole batch
+
     QString FNomeTemp; // remote name while sending
     qint64 TamanhoEnvio = 0;
 
     void FormActivate() override;
     void BtnAtualizarClick() override;
 
+    // More than one file was asked for.
+    bool Lote() const { return pedido_.arquivos.size() > 1; }
+
 protected:
     qint64 BytesATransferir() const override { return TamanhoEnvio; }
+    QRegion AtualizaFigurasExtras() override;
 
 private:
-    // Where the file ended up.
+    struct Arquivo;
+
+    // Where one file ended up.
     enum class Etapa {
         Enviado,      // complete, under its final name
         Falhou,       // not sent whole; the final name was not touched
         NaoRenomeado, // complete under the temporary name; the final name not touched
         FinalApagado  // complete under the temporary name; the old final file deleted
     };
-    Etapa Envia();
-    // Records the temporary file a failed send left on the server, of
-    // `tamanho` bytes (-1: asked of the server here), so that a later upload
-    // may remove it while it keeps that size.
-    void AnotaFragmento(const ArquivoFragmentos& arquivo, const std::string& pasta,
-                        std::int64_t tamanho);
+    void MontaLote();
+    // Shows file `i`'s name, stamp and size; false when it is gone.
+    bool MostraArquivo(std::size_t i);
+    // Sends every file that passes the local checks, each by the safe path.
+    void Envia();
+    // The local checks of file `i`, before anything on the server is touched.
+    bool PodeEnviar(Arquivo& a) const;
+    // On the transfer call's wait, as the batch moves from file to file.
+    void ComecaArquivo(std::size_t i);
+    void TerminaArquivo(std::size_t i, bool enviado);
+    Etapa EtapaDe(const Arquivo& a) const;
+    void TerminaUm();
+    void TerminaLote();
     void Falhou(const QString& mensagem);
 
     const PedidoEnvio pedido_;
-    QString erro_;                 // why the send failed, for the user
-    QString falhaLocal_;           // a local failure the user can act on: said instead
+    std::vector<Arquivo> arquivos_;
     std::string servidor_;         // the server as the fragments' record names it
-    bool temporarioNosso_ = false; // the temporary remote file is ours to remove
+    std::string pasta_;            // the server's folder the files go to
+    bool temporarioNosso_ = false; // the temporary names were chosen: ours to remove
+    // The batch's progress: the bytes of the files ended, and of all.
+    qint64 feitoLote_ = 0;
+    qint64 totalLote_ = 0;
+    bool arquivoEmCurso_ = false;
 };
 
 } // namespace zev

@@ -3,6 +3,7 @@
 // UntPrincipal*.cpp files; this header is shared by all of them.
 
 #include "Configuracao.h"
+#include "PedidoTransferencia.h"
 
 #include <QMainWindow>
 #include <QMargins>
@@ -206,6 +207,10 @@ private:
     bool EntraNaEmpresa();
     void EmpresaNaoEncontrada(); // the company folder is missing: the run ends
     void PreencheUnidades();     // the selector's entries for this system
+    // UPLOAD of several selected local files: checked and confirmed at once.
+    void EnviaVarios();
+    // The upload window for `pedido`, then the listing refreshed once.
+    void EnviaPedido(PedidoEnvio pedido);
 
     AmbientePrincipal ambiente_;
     bool FEncerrado = false;

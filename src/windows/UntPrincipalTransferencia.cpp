@@ -10,6 +10,7 @@
 #include "Funcoes.h"
 #include "ListaArquivos.h"
 #include "ListaDiretorios.h"
+#include "LoteEnvio.h"
 #include "NomesTransferencia.h"
 #include "Plataforma.h"
 #include "RegrasListagem.h"
@@ -162,6 +163,10 @@ void TFrmPrincipal::BtnEnviarClick() {
         Erro(QStringLiteral("Informe o arquivo a ser enviado"));
         return;
     }
+    if (Arquivos->Selecionados().size() > 1) {
+        EnviaVarios();
+        return;
+    }
     const QString caminho = Arquivos->CaminhoSelecionado();
     if (EmBranco(caminho)) {
         Erro(QStringLiteral("Informe o arquivo a ser enviado"));
@@ -175,8 +180,40 @@ void TFrmPrincipal::BtnEnviarClick() {
 
     const QListWidgetItem* item = Arquivos->currentItem();
     PedidoEnvio pedido;
-    pedido.arquivo = {caminho,
-                      MaiusculoAparado(item ? item->text() : QFileInfo(caminho).fileName())};
+    pedido.arquivos.push_back(
+        {caminho, MaiusculoAparado(item ? item->text() : QFileInfo(caminho).fileName())});
+    EnviaPedido(std::move(pedido));
+}
+
+void TFrmPrincipal::EnviaVarios() {
+    PedidoEnvio pedido;
+    std::vector<std::string> nomes;
+    std::vector<NomeDoLote> lote;
+    for (const QListWidgetItem* item : Arquivos->Selecionados()) {
+        const QString caminho = Arquivos->Caminho(*item);
+        if (EmBranco(caminho)) {
+            Erro(QStringLiteral("Informe o arquivo a ser enviado"));
+            return;
+        }
+        const QString final = MaiusculoAparado(item->text());
+        pedido.arquivos.push_back({caminho, final});
+        nomes.push_back(item->text().toStdString());
+        lote.push_back({item->text().toStdString(), final.toStdString()});
+    }
+    // Two files under one remote name: the second would replace the first.
+    const std::vector<NomesRepetidos> repetidos = NomesFinaisRepetidos(lote);
+    if (!repetidos.empty()) {
+        Erro(QString::fromStdString(TextoNomesRepetidos(repetidos)));
+        return;
+    }
+    if (!Pergunta(QStringLiteral("ENVIAR ARQUIVO"),
+                  QString::fromStdString(TextoConfirmaLote(nomes, LblFtp->text().toStdString())),
+                  false))
+        return;
+    EnviaPedido(std::move(pedido));
+}
+
+void TFrmPrincipal::EnviaPedido(PedidoEnvio pedido) {
     const ResultadoTransferencia r = MostraJanela(*this, FrmAtualiza, std::move(pedido));
     sessao->Tag = 0;
     if (r.conexaoCancelada)

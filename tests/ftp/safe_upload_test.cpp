@@ -153,7 +153,8 @@ TEST_F(SafeUploadPyFtpd, EveryFileOfABatchArrivesIntact) {
 }
 
 // What the server holds under the temporary name decides whether the final name
-// gets it: its SIZE, or without SIZE the count the server confirmed.
+// gets it: its SIZE, or without SIZE the size in its listing, or without either
+// the count the server confirmed.
 TEST_F(SafeUploadPyFtpd, TheFinalNameChangesOnlyAfterTheSizeIsVerified) {
     struct Case {
         std::string name;
@@ -161,11 +162,16 @@ TEST_F(SafeUploadPyFtpd, TheFinalNameChangesOnlyAfterTheSizeIsVerified) {
         bool denySize;
         UploadOutcome outcome;
         std::int64_t remoteSize;
+        bool sizeInListing = true;
     };
     const std::string content = Pattern(5000, 1);
     for (const Case& c : std::vector<Case>{
              {"SIZE agrees", "", false, UploadOutcome::Sent, 5000},
-             {"no SIZE: the confirmed count", "", true, UploadOutcome::Sent, 5000},
+             {"no SIZE: the listing", "", true, UploadOutcome::Sent, 5000},
+             {"no SIZE: the listing, taken temporary name", "someone else's", true,
+              UploadOutcome::Failed, 5014},
+             {"no SIZE, none listed: the confirmed count", "", true, UploadOutcome::Sent, 5000,
+              false},
              {"taken temporary name", "someone else's", false, UploadOutcome::Failed, 5014},
          }) {
         SCOPED_TRACE(c.name);
@@ -175,6 +181,7 @@ TEST_F(SafeUploadPyFtpd, TheFinalNameChangesOnlyAfterTheSizeIsVerified) {
             served.WriteFile("PEDIDO.SUB", c.alreadyUnderTemp);
         PyFtpServer s(served.path(), {.deny = c.denySize ? std::vector<std::string>{"SIZE"}
                                                          : std::vector<std::string>{}});
+        s.SizeFact(c.sizeInListing);
         FtpClient ftp;
         ConnectTo(ftp, s);
         const UploadResult r = SafeUpload(

@@ -45,8 +45,9 @@ enum class UploadStep {
     Check,       // before anything was sent: the local file is no regular readable file
                  // (error LocalFile), or a name cannot be used (error InvalidName)
     Send,        // APPE of the local file under the temporary name
-    Verify,      // the local file changed while it was sent (error LocalFile), or the
-                 // server's size differs from the local one (no error; see remoteSize)
+    Verify,      // the local file changed while it was sent (error LocalFile), the
+                 // server's size differs from the local one (no error; see remoteSize),
+                 // or a server without SIZE does not list the file sent (error Protocol)
     Rename,      // RNFR/RNTO onto the final name. Unconfirmed here: the old final file
                  // is there or already replaced by the new content
     DeleteFinal, // DELE of the old final file after RNTO onto it was refused. Unconfirmed
@@ -63,25 +64,32 @@ struct UploadResult {
     // when the delete of the old final file was refused after it.
     std::optional<FtpError> error;
     std::int64_t localSize = -1;  // the local file's size when the send began
-    std::int64_t remoteSize = -1; // the size checked on the server (SIZE, else the
-                                  // bytes the server confirmed receiving)
+    std::int64_t remoteSize = -1; // the size checked on the server (SIZE, else its
+                                  // listing's, else the bytes it confirmed receiving)
 };
 
 // Sends one file: APPE under the temporary name; the server's SIZE of it (where
-// SIZE gives none, the byte count the server confirmed with its final reply)
-// must equal the local size, which must not have changed meanwhile; then
+// SIZE gives none, its size in a listing of the folder, which replaces the
+// client's DirectoryListing; where that gives none either, the byte count the
+// server confirmed with its final reply) must equal the local size, which must
+// not have changed meanwhile; then
 // RNFR/RNTO onto the final name. Where the server refuses to rename onto an
 // existing name (servers on Windows), the old final file is deleted and the
 // rename tried again: the only delete of the whole path. Every failure ends up in
 // the result; nothing is thrown. FtpClient::Cancel from another thread ends it
 // within a fraction of a second (error Kind::Cancelled), and the session is then
 // gone, as after a lost connection. Work events come from the client's OnWork.
-UploadResult SafeUpload(FtpClient& client, const UploadItem& item);
+// `verified`, when given, is called once the size on the server agrees, just
+// before the rename: what the transfer took ends there.
+UploadResult SafeUpload(FtpClient& client, const UploadItem& item,
+                        const std::function<void()>& verified = {});
 
 // Told on the thread that runs the batch.
 struct UploadBatchEvents {
     // Item `index` starts now; its work events follow, counted from 0.
     std::function<void(std::size_t index)> starting;
+    // Item `index` arrived whole under its temporary name; its rename follows.
+    std::function<void(std::size_t index)> verified;
     // Item `index` has ended; called once for every item, in order, also for
     // those the batch did not reach (NotSent).
     std::function<void(std::size_t index, const UploadResult& result)> finished;
