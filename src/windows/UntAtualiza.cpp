@@ -392,10 +392,13 @@ void TFrmAtualiza::Envia() {
         };
     // The figures end with the sending: a rename the server takes its time over
     // adds nothing to the time and the rate shown.
+    // Usually the last work event has shown them already; an empty file has none.
     eventos.verified = [&](std::size_t) {
         naJanela([](TFrmAtualiza& j) {
+            if (j.FTransferido == j.TamanhoEnvio)
+                return;
             j.FTransferido = j.TamanhoEnvio;
-            j.Atualiza();
+            j.AtualizaProcesso();
         });
     };
     eventos.finished = [&](std::size_t k, const ftp::UploadResult& r) {

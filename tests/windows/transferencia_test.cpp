@@ -271,7 +271,8 @@ TEST_F(Transferencia, EnvioGravaEmMaiusculasPeloNomeTemporario) {
 // The figures end with the sending, before the rename: a rename the server
 // takes its time over does not stretch the elapsed time nor lower the rate.
 // The clock stands still but for one jump of an hour, made while the server
-// holds the RNTO: only a refresh after the rename would show that hour.
+// holds the RNTO and once the window has shown the whole file sent: only a
+// refresh after the rename would show that hour.
 TEST_F(Transferencia, FigurasFinaisAntesDoRenome) {
     class RelogioComSalto : public RelogioLocal {
     public:
@@ -288,6 +289,9 @@ TEST_F(Transferencia, FigurasFinaisAntesDoRenome) {
     bool saltouEnviando = false;
     QuandoAcontecer(
         [this] {
+            auto* j = qobject_cast<TFrmAtualiza*>(QApplication::activeModalWidget());
+            if (!j || j->PnlPorcento->text() != QStringLiteral("100.00 %"))
+                return false;
             for (const std::string& l : f.Servidor().Received())
                 if (l.rfind("RNTO ", 0) == 0)
                     return true;
