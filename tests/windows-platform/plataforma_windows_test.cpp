@@ -22,6 +22,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zev {
@@ -344,13 +345,23 @@ public:
         SetEnvironmentVariableW(L"ZEV_SEGURA_ARQUIVO", arquivo.wstring().c_str());
         SetEnvironmentVariableW(L"ZEV_SEGURA_PARTILHA", std::to_wstring(partilha).c_str());
         SetEnvironmentVariableW(L"ZEV_SEGURA_MS", std::to_wstring(limiteMs).c_str());
-        wchar_t exe[MAX_PATH] = {};
-        GetModuleFileNameW(nullptr, exe, MAX_PATH);
-        std::wstring linha = L"\"" + std::wstring(exe) + L"\" --gtest_filter=AjudanteSegura.*";
+        wchar_t modulo[MAX_PATH] = {};
+        GetModuleFileNameW(nullptr, modulo, MAX_PATH);
+        // Started from a network share, Wine gives the program's own name in a
+        // form CreateProcess cannot find (UNC\SERVER\SHARE\..., or behind \\?\):
+        // the helper is started by the plain \\SERVER\SHARE\... form of it.
+        std::wstring exe = modulo;
+        for (const std::wstring_view prefixo :
+             {std::wstring_view(L"\\\\?\\"), std::wstring_view(L"\\??\\")})
+            if (exe.rfind(prefixo, 0) == 0)
+                exe = exe.substr(prefixo.size());
+        if (exe.rfind(L"UNC\\", 0) == 0)
+            exe = L"\\\\" + exe.substr(4);
+        std::wstring linha = L"\"" + exe + L"\" --gtest_filter=AjudanteSegura.*";
         STARTUPINFOW si{};
         si.cb = sizeof si;
-        iniciado_ = CreateProcessW(exe, linha.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                                   &si, &processo_) != 0;
+        iniciado_ = CreateProcessW(exe.c_str(), linha.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                   nullptr, &si, &processo_) != 0;
         erroInicio_ = iniciado_ ? 0 : GetLastError();
         exe_ = exe;
         for (const wchar_t* nome :

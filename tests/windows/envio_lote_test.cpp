@@ -149,7 +149,7 @@ TEST_F(EnvioLote, DoisArquivosChegamIntactos) {
     const std::string a = Conteudo(300 * 1024, 1);
     const std::string b = Conteudo(70 * 1024 + 3, 2);
     EscreveArquivo(PastaLocal() / "notas.xml", a);
-    EscreveArquivo(PastaLocal() / "RELATÓRIO AÇÃO.PDF", b);
+    EscreveArquivo(PastaLocal() / Utf8ToPath("RELATÓRIO AÇÃO.PDF"), b);
     EscreveArquivo(PastaLocal() / "fica.txt", "não selecionado");
     // An older version under one of the final names is replaced.
     EscreveArquivo(f.PastaEmpresa() / "NOTAS.XML", "versão anterior");
@@ -159,10 +159,10 @@ TEST_F(EnvioLote, DoisArquivosChegamIntactos) {
     const auto v = EnviaSelecionados();
 
     EXPECT_EQ(ReadAll(f.PastaEmpresa() / "NOTAS.XML"), a);
-    EXPECT_EQ(ReadAll(f.PastaEmpresa() / "RELATÓRIO AÇÃO.PDF"), b);
+    EXPECT_EQ(ReadAll(f.PastaEmpresa() / Utf8ToPath("RELATÓRIO AÇÃO.PDF")), b);
     EXPECT_FALSE(fs::exists(f.PastaEmpresa() / "FICA.TXT"));
     EXPECT_FALSE(fs::exists(f.PastaEmpresa() / "NOTAS.SUB"));
-    EXPECT_FALSE(fs::exists(f.PastaEmpresa() / "RELATÓRIO AÇÃO.SUB"));
+    EXPECT_FALSE(fs::exists(f.PastaEmpresa() / Utf8ToPath("RELATÓRIO AÇÃO.SUB")));
     EXPECT_EQ(Recebidos(f.Servidor(), "DELE"), 0);
     // One listing for the temporary names, one refresh at the end.
     EXPECT_EQ(Recebidos(f.Servidor(), "MLSD") - listagensAntes, 2);

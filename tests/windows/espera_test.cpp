@@ -225,7 +225,12 @@ TEST(FecharPrincipal, DuranteUmaChamadaLentaAindaDizAdeus) {
     ASSERT_TRUE(f.EsperaOcioso());
     Caixas::Limpa();
     f.Servidor().Slow("CWD", kAtrasoMs);
-    DuranteAChamada fechar(f.Janela(), [&] { f->close(); });
+    // The close comes once the server holds the CWD: a close before the
+    // command went would leave no reply to wait for.
+    DuranteAChamada fechar(f.Janela(), [&] {
+        f.EsperaAte([&] { return f.Servidor().Log().find("<- CWD ACME") != std::string::npos; });
+        f->close();
+    });
     DuploClique(f->FtpDiretorio, "ACME");
     ASSERT_TRUE(fechar.Executado()) << "the call ended before the close";
     EXPECT_FALSE(f->isVisible());
