@@ -166,13 +166,15 @@ void JanelaTransferencia::MontaTela(const TextosTransferencia& textos) {
             const QString nomeBevelValor =
                 bevel <= 19 ? QStringLiteral("Bevel%1").arg(bevel) : QStringLiteral("BV");
             ++bevel;
-            Moldura(painel, nomeBevelRotulo, QRect(6, y, 150, 26));
-            Moldura(painel, nomeBevelValor, QRect(158, y, 166, 26));
+            // The caption cell holds the longest caption, "TAXA TRANSFERÊNCIA .:",
+            // in Arial 9 with room to spare (144 pixels of ink at 96 dots per inch).
+            Moldura(painel, nomeBevelRotulo, QRect(6, y, 152, 26));
+            Moldura(painel, nomeBevelValor, QRect(160, y, 164, 26));
             *l.rotulo =
                 Rotulo(painel, QString::fromLatin1(l.nomeRotulo), QString::fromUtf8(l.texto),
-                       QRect(8, y + 2, 144, 22), direita, regular);
+                       QRect(8, y + 2, 148, 22), direita, regular);
             *l.valor = Rotulo(painel, QString::fromLatin1(l.nomeValor), QString(),
-                              QRect(162, y + 2, 158, 22), esquerda, negrito);
+                              QRect(164, y + 2, 156, 22), esquerda, negrito);
             y += 29;
         }
     };
