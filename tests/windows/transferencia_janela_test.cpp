@@ -85,10 +85,11 @@ void ConfereLayout(JanelaTransferencia& j, const TextosEsperados& t) {
         // its cell with two pixels to spare: one that only just fits is cut on
         // the left where the system rounds its letters a pixel wider.
         const QString familia = QFontInfo(l->font()).family();
-        if (familia == QLatin1String("Arial") || familia == QLatin1String("Liberation Sans"))
+        if (familia == QLatin1String("Arial") || familia == QLatin1String("Liberation Sans")) {
             EXPECT_LE(l->fontMetrics().boundingRect(l->text()).width() + 2,
                       l->contentsRect().width())
                 << nome;
+        }
     }
     for (const char* nome : {"EdtNome", "EdtData", "EdtHora", "EdtTamanho", "EdtTotal", "EdtTransf",
                              "EdtTempo", "EdtTaxa"}) {
