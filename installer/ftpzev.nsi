@@ -1,10 +1,12 @@
 ; Setup program of ZEV SISTEMAS - FTP, made by scripts/package-windows:
 ;   makensis -INPUTCHARSET UTF8 -DVERSAO=1.0 -DSAIDA=setup.exe
 ;            -DLISTA_INSTALAR=instalar.nsh -DLISTA_REMOVER=remover.nsh -DTAMANHO_KB=N
-;            [-DCONFIGURACAO=ftpzev.ini] ftpzev.nsi
+;            -DICONE=ftpzev.ico [-DCONFIGURACAO=ftpzev.ini] ftpzev.nsi
 ; The two lists name every file of the program's folder: the uninstaller removes
 ; exactly those, so a settings file, the company's files or a folder the user
 ; chose (such as X:\ZEV) are never removed with it.
+; A machine holds one installation: a setup run where the program is installed
+; already updates that folder, whatever folder it is given.
 
 Unicode true
 Target amd64-unicode
@@ -30,9 +32,14 @@ VIAddVersionKey /LANG=1046 "FileDescription" "Instalador do ${PRODUTO}"
 VIAddVersionKey /LANG=1046 "FileVersion" "${VERSAO}"
 VIAddVersionKey /LANG=1046 "ProductVersion" "${VERSAO}"
 
+Var JaInstalado
+
+!define MUI_ICON "${ICONE}"
+!define MUI_UNICON "${ICONE}"
 !define MUI_ABORTWARNING
 !define MUI_FINISHPAGE_RUN "$INSTDIR\ftpzev.exe"
 !insertmacro MUI_PAGE_WELCOME
+!define MUI_PAGE_CUSTOMFUNCTION_PRE PastaSoNaPrimeiraInstalacao
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
@@ -43,6 +50,23 @@ VIAddVersionKey /LANG=1046 "ProductVersion" "${VERSAO}"
 Function .onInit
   SetRegView 64
   SetShellVarContext all
+  ; The folder of the installation already here, when its program is still
+  ; there, over /D and the folder page: installing into a second folder would
+  ; leave the first copy behind with no uninstall entry of its own. Its
+  ; ftpzev.ini stays, as any update keeps it.
+  StrCpy $JaInstalado 0
+  ReadRegStr $0 HKLM "${CHAVE_REMOCAO}" "InstallLocation"
+  StrCmp $0 "" fim
+  IfFileExists "$0\ftpzev.exe" 0 fim
+  StrCpy $INSTDIR $0
+  StrCpy $JaInstalado 1
+fim:
+FunctionEnd
+
+; The folder is chosen only by the first installation.
+Function PastaSoNaPrimeiraInstalacao
+  StrCmp $JaInstalado 1 0 +2
+  Abort
 FunctionEnd
 
 Function un.onInit
@@ -67,7 +91,7 @@ Section "Programa"
   WriteRegStr HKLM "${CHAVE_REMOCAO}" "DisplayName" "${PRODUTO}"
   WriteRegStr HKLM "${CHAVE_REMOCAO}" "DisplayVersion" "${VERSAO}"
   WriteRegStr HKLM "${CHAVE_REMOCAO}" "Publisher" "ZEV SISTEMAS"
-  WriteRegStr HKLM "${CHAVE_REMOCAO}" "DisplayIcon" "$INSTDIR\ftpzev.exe"
+  WriteRegStr HKLM "${CHAVE_REMOCAO}" "DisplayIcon" "$INSTDIR\ftpzev.exe,0"
   WriteRegStr HKLM "${CHAVE_REMOCAO}" "InstallLocation" "$INSTDIR"
   WriteRegStr HKLM "${CHAVE_REMOCAO}" "UninstallString" '"$INSTDIR\Desinstalar.exe"'
   WriteRegStr HKLM "${CHAVE_REMOCAO}" "QuietUninstallString" '"$INSTDIR\Desinstalar.exe" /S'

@@ -44,7 +44,7 @@ int FtpZev(int& argc, char** argv) {
 
     Configuracao config;
     try {
-        config = Configuracao::Carrega(Configuracao::CaminhoPadrao());
+        config = Configuracao::CarregaPadrao();
     } catch (const ErroConfiguracao& erro) {
         MsgErro(QString::fromUtf8(erro.what()));
         return 1;

@@ -87,6 +87,9 @@ private:
 ErroConfiguracao::ErroConfiguracao(const QString& arquivo_, const QString& chave_)
     : std::runtime_error(Mensagem(arquivo_, chave_)), arquivo(arquivo_), chave(chave_) {}
 
+ErroConfiguracao::ErroConfiguracao(const QStringList& lugares)
+    : ErroConfiguracao(lugares.join(QLatin1Char('\r')), QString()) {}
+
 Configuracao Configuracao::Carrega(const QString& caminhoIni) {
     const QString arquivo = QDir::toNativeSeparators(QFileInfo(caminhoIni).absoluteFilePath());
     if (!QFileInfo(caminhoIni).isFile())
@@ -139,12 +142,21 @@ QString Configuracao::SenhaFtpDoPerfil(int perfil) const {
     return perfis[perfil].senhaFtp.value_or(senhaFtp);
 }
 
-QString Configuracao::CaminhoPadrao() {
-    const QString aoLado = QCoreApplication::applicationDirPath() + QStringLiteral("/ftpzev.ini");
-    if (QFileInfo(aoLado).isFile())
-        return aoLado;
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QStringLiteral("/ZEV/ftpzev.ini");
+QStringList Configuracao::LugaresPadrao() {
+    return {QCoreApplication::applicationDirPath() + QStringLiteral("/ftpzev.ini"),
+            QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                QStringLiteral("/ZEV/ftpzev.ini")};
+}
+
+Configuracao Configuracao::CarregaPadrao() {
+    QStringList lugares = LugaresPadrao();
+    for (const QString& l : lugares) {
+        if (QFileInfo(l).isFile())
+            return Carrega(l);
+    }
+    for (QString& l : lugares)
+        l = QDir::toNativeSeparators(QFileInfo(l).absoluteFilePath());
+    throw ErroConfiguracao(lugares);
 }
 
 QString Configuracao::CaminhoRegistroFragmentos() const {

@@ -5,6 +5,7 @@
 #include "TlsMode.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <optional>
@@ -29,6 +30,8 @@ struct PerfilServidor {
 class ErroConfiguracao : public std::runtime_error {
 public:
     ErroConfiguracao(const QString& arquivo, const QString& chave);
+    // No settings file in any of these places: names them all.
+    explicit ErroConfiguracao(const QStringList& lugares);
     QString arquivo;
     QString chave;
 };
@@ -48,8 +51,12 @@ struct Configuracao {
 
     // Throws ErroConfiguracao.
     static Configuracao Carrega(const QString& caminhoIni);
-    // Beside the executable when a file is there, else the user's configuration folder.
-    static QString CaminhoPadrao();
+    // Where the settings file is looked for, in this order: beside the
+    // executable, then in the user's configuration folder.
+    static QStringList LugaresPadrao();
+    // From the first of those places that holds the file; when none does, the
+    // error names every place, since the user may have put it in either.
+    static Configuracao CarregaPadrao();
     // The record of the remote fragments failed uploads left, in the folder
     // of the settings file; empty when the settings came from no file.
     QString CaminhoRegistroFragmentos() const;

@@ -2,6 +2,7 @@
 
 #include "FtpClient.h"
 #include "Funcoes.h"
+#include "SeloEmpresa.h"
 #include "SessaoFtp.h"
 #include "Unitfunc.h"
 
@@ -86,21 +87,6 @@ QPixmap Fundo(QSize tamanho, QColor de, QColor para) {
     return p;
 }
 
-// The firm's badge: a round seal with its initial.
-QPixmap Selo(int lado) {
-    QPixmap p(lado, lado);
-    p.fill(Qt::transparent);
-    QPainter g(&p);
-    g.setRenderHint(QPainter::Antialiasing);
-    g.setPen(QPen(Qt::white, 3));
-    g.setBrush(QColor(0x0B, 0x2E, 0x6F));
-    g.drawEllipse(QRectF(2, 2, lado - 4, lado - 4));
-    g.setPen(Qt::white);
-    g.setFont(Arial(22, true));
-    g.drawText(p.rect(), Qt::AlignCenter, QStringLiteral("Z"));
-    return p;
-}
-
 QPushButton* Botao(QWidget* pai, const QString& nome, const QString& texto, const QRect& r) {
     auto* b = new QPushButton(texto, pai);
     b->setObjectName(nome);
@@ -150,7 +136,7 @@ void JanelaTransferencia::MontaTela(const TextosTransferencia& textos) {
     Image4 = new QLabel(Panel6);
     Image4->setObjectName(QStringLiteral("Image4"));
     Image4->setGeometry(10, 5, 60, 60);
-    Image4->setPixmap(Selo(60));
+    Image4->setPixmap(SeloEmpresa());
     xLblMensagem = Rotulo(Panel6, QStringLiteral("xLblMensagem"), QStringLiteral("ZEV SISTEMAS"),
                           QRect(80, 8, kLargura - 160, 30), Qt::AlignCenter, Arial(18, true));
     xLblMensagem->setStyleSheet(QStringLiteral("color: white; background: transparent;"));

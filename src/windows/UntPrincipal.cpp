@@ -237,7 +237,8 @@ void TFrmPrincipal::MontaTela() {
         {&BtnBaixar, "BtnBaixar", QStringLiteral("DOWNLOAD"), QStyle::SP_ArrowDown},
         {&BtnSair, "BtnSair", QStringLiteral("SAIR (ALT+F4)"), QStyle::SP_DialogCloseButton},
     };
-    constexpr int x0 = 702, y0 = 346, larg = 149, alt = 66;
+    // Below the separator, level with the local pane's bottom edge.
+    constexpr int x0 = 702, y0 = 352, larg = 149, alt = 66;
     for (int i = 0; i < 10; ++i) {
         const int col = i % 2, lin = i / 2;
         auto* moldura = new QFrame(centro); // the bevel around each button

@@ -14,6 +14,10 @@ target_include_directories(zev_test_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/w
 target_link_libraries(zev_test_support PUBLIC ws2_32)
 
 zev_test_dir(zev_windows_platform_tests windows-platform zev_platform zev_common)
+# The version the programs' resources must carry.
+target_compile_definitions(zev_windows_platform_tests PRIVATE
+  ZEV_VERSAO_PROJETO="${PROJECT_VERSION}")
+target_link_libraries(zev_windows_platform_tests PRIVATE version)
 
 # The scripted fake FTP server of the engine tests and the raw-session checks
 # of the test servers themselves are written on POSIX sockets; until they have

@@ -7,8 +7,11 @@
 #include "Unitfunc.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLibraryInfo>
@@ -17,6 +20,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -382,6 +386,50 @@ TEST_F(Config, MissingFileNamesTheFile) {
         EXPECT_TRUE(e.chave.isEmpty());
         EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("nada.ini")));
     }
+}
+
+// The program looks beside itself first, then in the user's configuration
+// folder; when neither holds the file, the box names both places, in that
+// order, one per line, so the firm finds where to put it.
+TEST_F(Config, NoFileInEitherPlaceNamesBoth) {
+#ifndef Q_OS_WIN
+    const QByteArray antes = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(dir.path().string()));
+    struct Restaura {
+        QByteArray valor;
+        ~Restaura() {
+            if (valor.isNull())
+                qunsetenv("XDG_CONFIG_HOME");
+            else
+                qputenv("XDG_CONFIG_HOME", valor);
+        }
+    } restaura{antes};
+#endif
+    const QStringList lugares = Configuracao::LugaresPadrao();
+    ASSERT_EQ(lugares.size(), 2);
+    for (const QString& l : lugares) {
+        if (QFileInfo(l).exists())
+            GTEST_SKIP() << "this machine has " << l.toStdString();
+    }
+    const QString aoLado = QDir::toNativeSeparators(QCoreApplication::applicationDirPath() +
+                                                    QStringLiteral("/ftpzev.ini"));
+    const QString doUsuario = QDir::toNativeSeparators(
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+        QStringLiteral("/ZEV/ftpzev.ini"));
+    try {
+        Configuracao::CarregaPadrao();
+        FAIL() << "no error";
+    } catch (const ErroConfiguracao& e) {
+        EXPECT_TRUE(e.chave.isEmpty());
+        EXPECT_EQ(QString::fromUtf8(e.what()),
+                  QStringLiteral("Arquivo de configuração não encontrado:\r") + aoLado +
+                      QStringLiteral("\r") + doUsuario);
+    }
+#ifndef Q_OS_WIN
+    // The second place alone is enough.
+    dir.WriteFile("ZEV/ftpzev.ini", kCompleta);
+    EXPECT_EQ(Configuracao::CarregaPadrao().arquivo, doUsuario);
+#endif
 }
 
 TEST_F(Config, MissingOrBadKeyIsNamedAndNoValueIsShown) {

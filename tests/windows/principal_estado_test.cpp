@@ -292,5 +292,28 @@ TEST(EstadoPrincipal, OuterSizeIncludesTheFrame) {
     EXPECT_EQ(externo.center(), tela.center());
 }
 
+// The blue separator runs the full width between the two panes: nothing of
+// the window, the command grid included, lies on it.
+TEST(EstadoPrincipal, NothingOverlapsTheSeparator) {
+    OpcoesPrincipal o;
+    o.ativar = false;
+    FixturePrincipal f(o);
+    auto* separador = f.Janela().findChild<QWidget*>(QStringLiteral("Panel2"));
+    ASSERT_NE(separador, nullptr);
+    QWidget* centro = separador->parentWidget();
+    const QRect faixa = separador->geometry();
+    int conferidos = 0;
+    for (QWidget* w : centro->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (w == separador)
+            continue;
+        ++conferidos;
+        EXPECT_FALSE(w->geometry().intersects(faixa))
+            << w->objectName().toStdString() << " at y " << w->geometry().top() << "-"
+            << w->geometry().bottom() << ", the separator at y " << faixa.top() << "-"
+            << faixa.bottom();
+    }
+    EXPECT_GT(conferidos, 10); // the panes, the right column and the ten button bevels
+}
+
 } // namespace
 } // namespace zev::test

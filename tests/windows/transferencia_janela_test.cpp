@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QProgressBar>
@@ -82,6 +83,15 @@ void ConfereLayout(JanelaTransferencia& j, const TextosEsperados& t) {
         ASSERT_NE(l, nullptr) << nome;
         EXPECT_EQ(l->text(), QString::fromUtf8(texto)) << nome;
         EXPECT_TRUE(l->alignment() & Qt::AlignRight) << nome;
+        // With Arial's metrics (Liberation Sans has the same), the caption fits
+        // its cell with two pixels to spare: one that only just fits is cut on
+        // the left where the system rounds its letters a pixel wider.
+        const QString familia = QFontInfo(l->font()).family();
+        if (familia == QLatin1String("Arial") || familia == QLatin1String("Liberation Sans")) {
+            EXPECT_LE(l->fontMetrics().boundingRect(l->text()).width() + 2,
+                      l->contentsRect().width())
+                << nome;
+        }
     }
     for (const char* nome : {"EdtNome", "EdtData", "EdtHora", "EdtTamanho", "EdtTotal", "EdtTransf",
                              "EdtTempo", "EdtTaxa"}) {
