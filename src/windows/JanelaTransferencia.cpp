@@ -353,6 +353,7 @@ void JanelaTransferencia::BtnSairClick() {
         resultado_.conexaoCancelada = true;
         servicos_.sessao->Cancela();
     }
+    saiu_ = true;
     done(QDialog::Rejected);
 }
 
@@ -431,6 +432,10 @@ void JanelaTransferencia::showEvent(QShowEvent* e) {
         ativada_ = true;
         // Once the dialog's own loop runs, as an activation on being shown.
         QTimer::singleShot(0, this, [this] {
+            // SAIR may come before the activation began: then nothing is asked of
+            // the server, which could keep the window's loop waiting on it.
+            if (saiu_)
+                return;
             Protege([this] {
                 FormActivate();
                 ativacaoFeita_ = true;

@@ -192,6 +192,7 @@ private:
     bool cancelado_ = false;
     bool perguntando_ = false;
     bool ativada_ = false;
+    bool saiu_ = false; // SAIR closed the window, perhaps before the activation began
     bool ativacaoFeita_ = false;
     bool iniciada_ = false;
 };
