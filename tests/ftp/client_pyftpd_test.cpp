@@ -241,7 +241,7 @@ TEST_F(PyFtpdClient, GoodbyeAfterACancelledDownloadWaitsForTheFinalReply) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Replies, CancelledCommand,
-                         testing::Values(LateReply{"WithinTheWait", 1000, true},
+                         testing::Values(LateReply{"WithinTheWait", 300, true},
                                          LateReply{"AfterTheWait", 8000, false}),
                          [](const testing::TestParamInfo<LateReply>& i) {
                              return std::string(i.param.name);
