@@ -740,6 +740,7 @@ TEST_F(Transferencia, CancelarUmaTransferenciaEmCurso) {
             std::string finalRemoto;            // upload: the old remote file
             std::optional<std::string> usuario; // download: the user's file once the window went
             bool backup = true;
+            bool visto = false; // the state after the window went was read
         };
         auto fim = std::make_shared<Fim>();
         const bool parado = c.servidor == Servidor::Parado;
@@ -776,11 +777,15 @@ TEST_F(Transferencia, CancelarUmaTransferenciaEmCurso) {
                 fim->finalRemoto = ReadAll(finalRemoto);
                 // The launcher puts the user's file back once the window has
                 // gone; the server is let go only after that was seen.
-                QuandoAcontecer([&] { return !download || fs::exists(escolhido); },
-                                [&, fim] {
+                // A download that went on to the end keeps no file under the
+                // chosen name: there is nothing to wait for.
+                const bool volta = download && c.resposta == RespostaCaixa::Sim;
+                QuandoAcontecer([&, volta] { return !volta || fs::exists(escolhido); },
+                                [&, fim, download] {
                                     if (download && fs::exists(escolhido))
                                         fim->usuario = ReadAll(escolhido);
                                     fim->backup = fs::exists(backup);
+                                    fim->visto = true;
                                     f.Servidor().Stall(false);
                                     f.Servidor().Drip(0);
                                 },
@@ -800,6 +805,9 @@ TEST_F(Transferencia, CancelarUmaTransferenciaEmCurso) {
             f.Clica("BtnEnviar");
         }
         EXPECT_TRUE(f.EsperaOcioso(40000));
+        // The launcher may be done before the check of what the window left
+        // behind has run: that check is awaited too.
+        EXPECT_TRUE(f.EsperaAte([&] { return fim->visto; }));
         f.Servidor().Stall(false);
         f.Servidor().Drip(0);
         ASSERT_TRUE(fim->apareceu);
