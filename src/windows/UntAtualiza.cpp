@@ -374,32 +374,39 @@ void TFrmAtualiza::Envia() {
     // stands, for the record of fragments.
     std::vector<std::int64_t> fragmento(itens.size(), -1);
     ftp::UploadBatchEvents eventos;
-    QPointer<TFrmAtualiza> eu(this);
     ftp::FtpClient* cliente = nullptr;
-    const auto naJanela = [&eu](auto acao) {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [eu, acao] {
-                if (eu)
-                    acao(*eu);
-            },
-            Qt::QueuedConnection);
-    };
+    // The batch's news goes from the FTP worker to this window's thread as a
+    // queued signal, whose arguments Qt carries; a connection made with this
+    // window as its context goes with the window.
+    const QMetaObject::Connection ligacao = connect(
+        this, &TFrmAtualiza::NoticiaDoEnvio, this,
+        [this](int noticia, qulonglong indice, bool enviado) {
+            const auto i = static_cast<std::size_t>(indice);
+            switch (static_cast<Noticia>(noticia)) {
+            case Noticia::Comeca:
+                ComecaArquivo(i);
+                break;
+            case Noticia::Verificado:
+                // The figures end with the sending: a rename the server takes its
+                // time over adds nothing to the time and the rate shown. Usually
+                // the last work event has shown them already; an empty file has none.
+                if (FTransferido != TamanhoEnvio) {
+                    FTransferido = TamanhoEnvio;
+                    AtualizaProcesso();
+                }
+                break;
+            case Noticia::Termina:
+                TerminaArquivo(i, enviado);
+                break;
+            }
+        },
+        Qt::QueuedConnection);
     if (Lote())
         eventos.starting = [&](std::size_t k) {
-            const std::size_t i = quem[k];
-            naJanela([i](TFrmAtualiza& j) { j.ComecaArquivo(i); });
+            emit NoticiaDoEnvio(static_cast<int>(Noticia::Comeca), quem[k], false);
         };
-    // The figures end with the sending: a rename the server takes its time over
-    // adds nothing to the time and the rate shown.
-    // Usually the last work event has shown them already; an empty file has none.
-    eventos.verified = [&](std::size_t) {
-        naJanela([](TFrmAtualiza& j) {
-            if (j.FTransferido == j.TamanhoEnvio)
-                return;
-            j.FTransferido = j.TamanhoEnvio;
-            j.AtualizaProcesso();
-        });
+    eventos.verified = [&](std::size_t k) {
+        emit NoticiaDoEnvio(static_cast<int>(Noticia::Verificado), quem[k], false);
     };
     eventos.finished = [&](std::size_t k, const ftp::UploadResult& r) {
         if (r.outcome == ftp::UploadOutcome::Failed && r.step != ftp::UploadStep::Check &&
@@ -414,11 +421,9 @@ void TFrmAtualiza::Envia() {
                 }
             }
         }
-        if (Lote()) {
-            const std::size_t i = quem[k];
-            const bool enviado = r.outcome == ftp::UploadOutcome::Sent;
-            naJanela([i, enviado](TFrmAtualiza& j) { j.TerminaArquivo(i, enviado); });
-        }
+        if (Lote())
+            emit NoticiaDoEnvio(static_cast<int>(Noticia::Termina), quem[k],
+                                r.outcome == ftp::UploadOutcome::Sent);
     };
     std::vector<ftp::UploadResult> resultados;
     std::optional<ftp::FtpError> falhaDaChamada;
@@ -434,6 +439,7 @@ void TFrmAtualiza::Envia() {
     }
     // What the batch's events queued is shown before the end is told.
     ProcessaMensagens();
+    disconnect(ligacao);
     arquivoEmCurso_ = false;
 
     RegistroFragmentos registro = fragmentos.Le();

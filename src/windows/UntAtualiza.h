@@ -37,6 +37,11 @@ public:
     // More than one file was asked for.
     bool Lote() const { return pedido_.arquivos.size() > 1; }
 
+signals:
+    // Sent from the FTP worker during a send: a Noticia, the file's place in
+    // the request, and for Termina whether it arrived.
+    void NoticiaDoEnvio(int noticia, qulonglong indice, bool enviado);
+
 protected:
     qint64 BytesATransferir() const override { return TamanhoEnvio; }
     QRegion AtualizaFigurasExtras() override;
@@ -59,6 +64,7 @@ private:
     // The local checks of file `i`, before anything on the server is touched.
     bool PodeEnviar(Arquivo& a) const;
     // On the transfer call's wait, as the batch moves from file to file.
+    enum class Noticia { Comeca, Verificado, Termina };
     void ComecaArquivo(std::size_t i);
     void TerminaArquivo(std::size_t i, bool enviado);
     Etapa EtapaDe(const Arquivo& a) const;
