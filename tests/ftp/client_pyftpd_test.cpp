@@ -174,6 +174,10 @@ TEST_P(CancelledCommand, GoodbyeOnlyAfterTheLateReply) {
     std::thread canceller([&] {
         for (int i = 0; i < 1000 && Sent(*server, "CWD") == 0; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        // The server holding the line is not yet the client done sending it: a
+        // cancel while the line may still be going leaves no goodbye, rightly.
+        // The cancel comes once the client waits for the reply.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
         client.Cancel();
     });
     EXPECT_EQ(Failure([&] { client.ChangeDir("pasta"); }).kind(), FtpError::Kind::Cancelled);
@@ -241,7 +245,7 @@ TEST_F(PyFtpdClient, GoodbyeAfterACancelledDownloadWaitsForTheFinalReply) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Replies, CancelledCommand,
-                         testing::Values(LateReply{"WithinTheWait", 300, true},
+                         testing::Values(LateReply{"WithinTheWait", 1000, true},
                                          LateReply{"AfterTheWait", 8000, false}),
                          [](const testing::TestParamInfo<LateReply>& i) {
                              return std::string(i.param.name);
