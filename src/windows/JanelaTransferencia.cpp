@@ -475,39 +475,35 @@ void JanelaTransferencia::IniciaTransferencia() {
     transferindo_ = true;
     BtnAtualizar->setEnabled(false);
     BtnSair->setEnabled(true);
-    const qint64 total = BytesATransferir();
-    Progresso->setRange(0, total > 0 ? MaximoBarra(total) : 1);
     LblMensagem->hide();
     Progresso->show();
-    Progresso->setValue(0);
-    EdtTotal->setText(TotalConhecido()
-                          ? QString::fromStdString(QtdeBytes(static_cast<double>(total)))
-                          : QString());
     PnlTransf->show();
     PnlPorcento->show();
-    FTransferido = 0;
-    estado_.inicio = Relogio().Agora();
-    estado_.taxa = 0;
+    ZeraContagem();
     QPointer<JanelaTransferencia> eu(this);
     AtualizaProcesso();
     Segue(eu);
 }
 
-void JanelaTransferencia::RecomecaArquivo() {
+void JanelaTransferencia::ZeraContagem() {
     const qint64 total = BytesATransferir();
     Progresso->setRange(0, total > 0 ? MaximoBarra(total) : 1);
     Progresso->setValue(0);
     EdtTotal->setText(TotalConhecido()
                           ? QString::fromStdString(QtdeBytes(static_cast<double>(total)))
                           : QString());
+    FTransferido = 0;
+    estado_.inicio = Relogio().Agora();
+    estado_.taxa = 0;
+}
+
+void JanelaTransferencia::RecomecaArquivo() {
+    ZeraContagem();
     // The file before's figures would stay where no byte moves (an empty file).
     EdtTransf->clear();
     EdtTempo->clear();
     EdtTaxa->clear();
     PnlPorcento->setText(QStringLiteral("0.00 %"));
-    FTransferido = 0;
-    estado_.inicio = Relogio().Agora();
-    estado_.taxa = 0;
     AtualizaProcesso();
 }
 

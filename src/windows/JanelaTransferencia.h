@@ -157,6 +157,8 @@ protected:
     // The next file of a batch starts: its figures from zero, its total shown.
     // Runs inside the wait of the transfer call: raises nothing.
     void RecomecaArquivo();
+    // The bar, the total and the clock of the figures back at the start.
+    void ZeraContagem();
     // Figures a window shows besides those of the file under way, refreshed
     // with them; gives the part of the window that changed.
     virtual QRegion AtualizaFigurasExtras() { return {}; }
