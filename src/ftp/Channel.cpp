@@ -7,6 +7,7 @@
 #include <asio/write.hpp>
 
 #include <algorithm>
+#include <memory>
 
 namespace zev::ftp {
 namespace {
@@ -19,6 +20,14 @@ struct Outcome {
     std::size_t bytes = 0;
 };
 
+// The state an operation's handler writes lives on the heap, shared with the
+// handler: should an aborted operation complete only after its wait has been
+// given up, the handler still writes into live memory, not a stack frame (or a
+// thread) that has gone.
+std::shared_ptr<Outcome> NewOutcome() {
+    return std::make_shared<Outcome>();
+}
+
 } // namespace
 
 Channel::Channel(Reactor& reactor) : reactor_(reactor), socket_(reactor.Context()) {}
@@ -28,17 +37,17 @@ Channel::~Channel() {
 }
 
 void Channel::Connect(const asio::ip::tcp::resolver::results_type& endpoints) {
-    Outcome out;
+    auto out = NewOutcome();
     reactor_.NoteProgress();
     asio::async_connect(socket_, endpoints,
-                        [&out](const asio::error_code& ec, const asio::ip::tcp::endpoint&) {
-                            out.error = ec;
-                            out.done = true;
+                        [out](const asio::error_code& ec, const asio::ip::tcp::endpoint&) {
+                            out->error = ec;
+                            out->done = true;
                         });
-    reactor_.Await(out.done, [this] { CloseSocket(); });
-    if (out.error) {
+    reactor_.Await(out->done, [this] { CloseSocket(); });
+    if (out->error) {
         CloseSocket();
-        throw FtpError(FtpError::Kind::Connection, "could not connect: " + out.error.message());
+        throw FtpError(FtpError::Kind::Connection, "could not connect: " + out->error.message());
     }
 }
 
@@ -97,31 +106,31 @@ std::size_t Channel::ReadSome(char* data, std::size_t size) {
         return n;
     }
     BeginWait();
-    Outcome out;
-    auto handler = [&out](const asio::error_code& ec, std::size_t n) {
-        out.error = ec;
-        out.bytes = n;
-        out.done = true;
+    auto out = NewOutcome();
+    auto handler = [out](const asio::error_code& ec, std::size_t n) {
+        out->error = ec;
+        out->bytes = n;
+        out->done = true;
     };
     socket_.async_read_some(asio::buffer(data, size), handler);
     try {
-        reactor_.Await(out.done, [this] { AbortWait(true); });
+        reactor_.Await(out->done, [this] { AbortWait(true); });
     } catch (const FtpError&) {
         // Bytes that arrived as the wait was given up are part of the stream a
         // kept connection is read on from later: they are handed on, and the
         // next wait sees the cancel again.
-        if (!keep_ || out.bytes == 0 || !socket_.is_open())
+        if (!keep_ || out->bytes == 0 || !socket_.is_open())
             throw;
     }
-    if (out.bytes > 0) {
-        Moved(out.bytes);
-        return out.bytes;
+    if (out->bytes > 0) {
+        Moved(out->bytes);
+        return out->bytes;
     }
-    if (out.error == asio::error::eof)
+    if (out->error == asio::error::eof)
         return 0;
-    if (!out.error)
+    if (!out->error)
         return 0;
-    throw FtpError(FtpError::Kind::Connection, "connection broken: " + out.error.message());
+    throw FtpError(FtpError::Kind::Connection, "connection broken: " + out->error.message());
 }
 
 std::size_t Channel::ReadFull(char* data, std::size_t size,
@@ -151,21 +160,22 @@ void Channel::WriteAll(const char* data, std::size_t size,
     }
     std::size_t sent = 0;
     while (sent < size) {
-        Outcome out;
-        auto handler = [&out](const asio::error_code& ec, std::size_t n) {
-            out.error = ec;
-            out.bytes = n;
-            out.done = true;
+        auto out = NewOutcome();
+        auto handler = [out](const asio::error_code& ec, std::size_t n) {
+            out->error = ec;
+            out->bytes = n;
+            out->done = true;
         };
         BeginWait();
         socket_.async_write_some(asio::buffer(data + sent, size - sent), handler);
-        reactor_.Await(out.done, [this] { CloseSocket(); });
-        if (out.error)
-            throw FtpError(FtpError::Kind::Connection, "connection broken: " + out.error.message());
-        sent += out.bytes;
-        Moved(out.bytes);
-        if (onPiece && out.bytes > 0)
-            onPiece(out.bytes);
+        reactor_.Await(out->done, [this] { CloseSocket(); });
+        if (out->error)
+            throw FtpError(FtpError::Kind::Connection,
+                           "connection broken: " + out->error.message());
+        sent += out->bytes;
+        Moved(out->bytes);
+        if (onPiece && out->bytes > 0)
+            onPiece(out->bytes);
     }
 }
 
@@ -186,18 +196,18 @@ void Channel::WaitReadable() {
 }
 
 void Channel::Wait(TlsLink::Need need) {
-    Outcome out;
+    auto out = NewOutcome();
     BeginWait();
     const auto kind = need == TlsLink::Need::Readable ? asio::ip::tcp::socket::wait_read
                                                       : asio::ip::tcp::socket::wait_write;
-    socket_.async_wait(kind, [&out](const asio::error_code& ec) {
-        out.error = ec;
-        out.done = true;
+    socket_.async_wait(kind, [out](const asio::error_code& ec) {
+        out->error = ec;
+        out->done = true;
     });
     const bool reading = need == TlsLink::Need::Readable;
-    reactor_.Await(out.done, [this, reading] { AbortWait(reading); });
-    if (out.error)
-        throw FtpError(FtpError::Kind::Connection, "connection broken: " + out.error.message());
+    reactor_.Await(out->done, [this, reading] { AbortWait(reading); });
+    if (out->error)
+        throw FtpError(FtpError::Kind::Connection, "connection broken: " + out->error.message());
 }
 
 int Channel::NativeHandle() {
@@ -245,8 +255,12 @@ void Channel::AbortWait(bool reading) noexcept {
 
 void Channel::CloseSocket() noexcept {
     asio::error_code ignored;
-    if (socket_.is_open())
+    if (socket_.is_open()) {
+        // Cancelled first: a send still pending when its socket closes may never
+        // complete on Wine's sockets, and its wait would run to its limit.
+        socket_.cancel(ignored);
         socket_.close(ignored);
+    }
 }
 
 asio::ip::address Channel::PeerAddress() const {

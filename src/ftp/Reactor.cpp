@@ -53,8 +53,9 @@ void Reactor::Await(const bool& done, const std::function<void()>& abort) {
 }
 
 void Reactor::Drain(const bool& done) {
-    // The aborted operation's handler refers to the caller's stack: it must run
-    // before the caller unwinds. Closing the socket makes it complete at once.
+    // The aborted operation still holds the caller's buffer: it is let complete
+    // before the caller unwinds. Cancelling or closing the socket makes it
+    // complete at once.
     for (int i = 0; i < 200 && !done; ++i) {
         if (context_.stopped())
             context_.restart();
