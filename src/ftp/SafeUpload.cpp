@@ -22,17 +22,6 @@ bool Sendable(const std::string& name) {
     return !name.empty() && name.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos;
 }
 
-// The size of `name` in a listing of the current folder, for a server without
-// SIZE: -1 when the listing gives none, nullopt when it lists no such file.
-std::optional<std::int64_t> ListedSize(FtpClient& client, const std::string& name) {
-    client.List();
-    const std::string wanted = Folded(name);
-    for (const ListEntry& e : client.DirectoryListing())
-        if (e.Type != ItemType::Directory && Folded(e.FileName) == wanted)
-            return e.Size;
-    return std::nullopt;
-}
-
 // Nothing more can be done on the session: it broke, timed out or was cancelled.
 bool SessionEnded(const FtpClient& client, const FtpError& e) {
     return e.kind() == Kind::Cancelled || !client.Connected();
@@ -47,6 +36,15 @@ UploadOutcome AfterRenameFailure(const FtpClient& client, const FtpError& e,
 }
 
 } // namespace
+
+std::optional<std::int64_t> ListedSize(FtpClient& client, const std::string& name) {
+    client.List();
+    const std::string wanted = Folded(name);
+    for (const ListEntry& e : client.DirectoryListing())
+        if (e.Type != ItemType::Directory && Folded(e.FileName) == wanted)
+            return e.Size;
+    return std::nullopt;
+}
 
 UploadResult SafeUpload(FtpClient& client, const UploadItem& item,
                         const std::function<void()>& verified) {

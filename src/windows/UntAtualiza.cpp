@@ -272,15 +272,8 @@ EscolheTemporarios(ftp::FtpClient& c, const ArquivoFragmentos& arquivo, const st
 // The size of `nome` on the server, from SIZE or else the listing; -1 when
 // neither gives it.
 std::int64_t TamanhoRemoto(ftp::FtpClient& c, const std::string& nome) {
-    std::int64_t tamanho = c.Size(nome);
-    if (tamanho >= 0)
-        return tamanho;
-    c.List();
-    const std::string procurado = MaiusculasAscii(nome);
-    for (const ftp::ListEntry& e : c.DirectoryListing())
-        if (MaiusculasAscii(e.FileName) == procurado)
-            return e.Size;
-    return -1;
+    const std::int64_t tamanho = c.Size(nome);
+    return tamanho >= 0 ? tamanho : ftp::ListedSize(c, nome).value_or(-1);
 }
 
 // The error a failed file shows after the sentence that it failed: the

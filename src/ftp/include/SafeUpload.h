@@ -68,6 +68,12 @@ struct UploadResult {
                                   // listing's, else the bytes it confirmed receiving)
 };
 
+// The size of file `name` in a fresh listing of the current folder (which
+// replaces the client's DirectoryListing), for a server without SIZE; letter
+// case is not told apart. -1 when the listing gives no size, nullopt when it
+// lists no such file. Throws FtpError as the listing does.
+std::optional<std::int64_t> ListedSize(FtpClient& client, const std::string& name);
+
 // Sends one file: APPE under the temporary name; the server's SIZE of it (where
 // SIZE gives none, its size in a listing of the folder, which replaces the
 // client's DirectoryListing; where that gives none either, the byte count the
