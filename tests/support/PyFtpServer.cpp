@@ -45,6 +45,10 @@ PyFtpServer::PyFtpServer(const std::filesystem::path& root, PyFtpOptions options
         argv.insert(argv.end(), {"--log-level", "DEBUG"});
     }
     argv.insert(argv.end(), {"--record", (work_.path() / "commands.txt").string()});
+    argv.insert(argv.end(), {"--host", options.bindHost});
+    if (!options.pasvAddress.empty()) {
+        argv.insert(argv.end(), {"--pasv-address", options.pasvAddress});
+    }
     if (!options.passivePorts.empty()) {
         argv.insert(argv.end(), {"--passive-ports", options.passivePorts});
     }

@@ -19,14 +19,16 @@ struct FtpUser {
 };
 
 struct PyFtpOptions {
-    std::vector<FtpUser> users{};     // empty: one user "zev" with password "zev"
-    bool noMlsd = false;              // no MLSD/MLST in commands and FEAT: clients use LIST
-    std::vector<std::string> deny{};  // commands that always answer 550
-    std::vector<std::string> dieOn{}; // commands on which the control connection is closed
-    std::int64_t dieAfterBytes = -1;  // RETR/STOR/APPE drop both connections after N bytes
-    std::string passivePorts{};       // e.g. "61500-61999"; empty: any free port
-    bool listDots = false;            // listings start with "." and ".." as on many servers
-    bool logEveryCommand = false;     // the log holds every command received, not only transfers
+    std::vector<FtpUser> users{};       // empty: one user "zev" with password "zev"
+    bool noMlsd = false;                // no MLSD/MLST in commands and FEAT: clients use LIST
+    std::vector<std::string> deny{};    // commands that always answer 550
+    std::vector<std::string> dieOn{};   // commands on which the control connection is closed
+    std::int64_t dieAfterBytes = -1;    // RETR/STOR/APPE drop both connections after N bytes
+    std::string passivePorts{};         // e.g. "61500-61999"; empty: any free port
+    bool listDots = false;              // listings start with "." and ".." as on many servers
+    bool logEveryCommand = false;       // the log holds every command received, not only transfers
+    std::string bindHost = "127.0.0.1"; // where it listens (another address behind a TestLink)
+    std::string pasvAddress{};          // the address PASV replies name; empty: its own
 };
 
 // pyftpdlib (Debian's python3-pyftpdlib under /usr/bin/python3) serving a folder

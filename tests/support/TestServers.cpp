@@ -32,11 +32,13 @@ private:
     int fd_;
 };
 
-sockaddr_in Loopback(std::uint16_t port) {
+sockaddr_in Loopback(std::uint16_t port, const char* host = "127.0.0.1") {
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::inet_pton(AF_INET, host, &a.sin_addr) != 1) {
+        throw std::invalid_argument(std::string("not an IPv4 address: ") + host);
+    }
     return a;
 }
 
@@ -56,6 +58,10 @@ std::uint16_t FreeTcpPort() {
 }
 
 std::string ReadGreeting(std::uint16_t port, int timeoutMs) {
+    return ReadGreeting("127.0.0.1", port, timeoutMs);
+}
+
+std::string ReadGreeting(const std::string& host, std::uint16_t port, int timeoutMs) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     auto left = [&] {
         return static_cast<int>(
@@ -65,7 +71,7 @@ std::string ReadGreeting(std::uint16_t port, int timeoutMs) {
     };
     Socket s;
     ::fcntl(s.fd(), F_SETFL, ::fcntl(s.fd(), F_GETFL) | O_NONBLOCK);
-    sockaddr_in a = Loopback(port);
+    sockaddr_in a = Loopback(port, host.c_str());
     if (::connect(s.fd(), reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
         if (errno != EINPROGRESS) {
             return {};

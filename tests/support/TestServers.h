@@ -18,5 +18,6 @@ std::uint16_t FreeTcpPort();
 // Connects to 127.0.0.1:port and reads the first reply line (e.g. "220 ..."), with
 // a time limit; empty when nothing came. Smoke checks only: no FTP client needed.
 std::string ReadGreeting(std::uint16_t port, int timeoutMs = 10000);
+std::string ReadGreeting(const std::string& host, std::uint16_t port, int timeoutMs = 10000);
 
 } // namespace zev::test

@@ -85,7 +85,7 @@ std::string Config(std::uint16_t port, const std::filesystem::path& root,
     std::ostringstream c;
     c << "listen=YES\n"
          "listen_ipv6=NO\n"
-         "listen_address=127.0.0.1\n"
+      << "listen_address=" << options.listenAddress << "\n"
       << "listen_port=" << port << "\n"
       << "background=NO\n"
          "anonymous_enable=NO\n"
@@ -96,10 +96,10 @@ std::string Config(std::uint16_t port, const std::filesystem::path& root,
          "allow_writeable_chroot=YES\n"
       << "local_root=" << root.string() << "\n"
       << "pasv_enable=YES\n"
-         "pasv_address=127.0.0.1\n"
-         "pasv_min_port=61000\n"
-         "pasv_max_port=61499\n"
-         "connect_from_port_20=NO\n"
+      << "pasv_address=" << options.pasvAddress << "\n"
+      << "pasv_min_port=" << options.passiveMin << "\n"
+      << "pasv_max_port=" << options.passiveMax << "\n"
+      << "connect_from_port_20=NO\n"
          "pam_service_name=vsftpd\n"
          "userlist_enable=NO\n"
          "seccomp_sandbox=NO\n"
@@ -212,7 +212,7 @@ Vsftpd::Vsftpd(const std::filesystem::path& root, VsftpdOptions options) {
             std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartMs);
         while (process_->Running() && std::chrono::steady_clock::now() < deadline) {
             // vsftpd prints nothing when it listens: its greeting tells.
-            if (ReadGreeting(port, 2000) == "220 " + banner) {
+            if (ReadGreeting(options.listenAddress, port, 2000) == "220 " + banner) {
                 port_ = port;
                 return;
             }

@@ -23,6 +23,12 @@ struct VsftpdOptions {
     // resuming the control connection's TLS session (the server's default).
     std::filesystem::path tlsCertificate{};
     std::filesystem::path tlsKey{};
+    // Where it listens, the address its PASV replies name and its passive
+    // ports; other values for a server behind a TestLink.
+    std::string listenAddress = "127.0.0.1";
+    std::string pasvAddress = "127.0.0.1";
+    std::uint16_t passiveMin = 61000;
+    std::uint16_t passiveMax = 61499;
 };
 
 // vsftpd standalone on 127.0.0.1, local accounts chrooted into the served root

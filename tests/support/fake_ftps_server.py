@@ -8,6 +8,9 @@ so a test passes only when both really run inside TLS.
 With --bare-data-close every data connection ends with a plain TCP close and no
 TLS close_notify, as a connection cut short by anything on the path looks to the
 client; the server still answers 226 for a download it believes complete.
+
+Behind the test link (test_link.py): --host, --passive-ports and --pasv-address
+as in ftp_server.py.
 """
 
 import argparse
@@ -40,6 +43,9 @@ def main():
     ap.add_argument("--cert", required=True)
     ap.add_argument("--key", required=True)
     ap.add_argument("--bare-data-close", action="store_true")
+    ap.add_argument("--host", default="127.0.0.1")
+    ap.add_argument("--passive-ports")
+    ap.add_argument("--pasv-address")
     args = ap.parse_args()
     logging.basicConfig(level=logging.DEBUG, stream=sys.stderr, format="%(message)s")
 
@@ -53,7 +59,12 @@ def main():
     handler.tls_data_required = True
     if args.bare_data_close:
         handler.dtp_handler = BareCloseDTPHandler
-    server = FTPServer(("127.0.0.1", 0), handler)
+    if args.passive_ports:
+        low, high = (int(p) for p in args.passive_ports.split("-"))
+        handler.passive_ports = range(low, high + 1)
+    if args.pasv_address:
+        handler.masquerade_address = args.pasv_address
+    server = FTPServer((args.host, 0), handler)
     print("PORT %d" % server.socket.getsockname()[1], flush=True)
     threading.Thread(target=watch_stdin, daemon=True).start()
     server.serve_forever(timeout=0.5)

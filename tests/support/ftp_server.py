@@ -1,6 +1,8 @@
-"""A small pyftpdlib server for the tests, on 127.0.0.1 and a free port.
+"""A small pyftpdlib server for the tests, on 127.0.0.1 (or --host) and a free port.
 
-Prints "PORT <n>" once it listens. With --record FILE every command line it
+Prints "PORT <n>" once it listens. Behind the test link (test_link.py) it
+listens on the link's server address, takes the link's passive ports and names
+the link's address in PASV replies (--pasv-address). With --record FILE every command line it
 receives is written to FILE (PASS without its argument) before it is handled,
 so a test can tell what a client sent, whatever the log level. Exits when its standard input closes, so a
 test that crashes never leaves it running. While it runs, lines on standard
@@ -295,6 +297,8 @@ def main():
     ap.add_argument("--root", required=True)
     ap.add_argument("--user", action="append", default=[])
     ap.add_argument("--passive-ports")
+    ap.add_argument("--host", default="127.0.0.1")
+    ap.add_argument("--pasv-address")
     ap.add_argument("--no-mlsd", action="store_true")
     ap.add_argument("--deny", action="append", default=[])
     ap.add_argument("--die-on", action="append", default=[])
@@ -327,13 +331,15 @@ def main():
     if args.passive_ports:
         low, high = (int(p) for p in args.passive_ports.split("-"))
         handler.passive_ports = range(low, high + 1)
+    if args.pasv_address:
+        handler.masquerade_address = args.pasv_address
     if args.no_mlsd:
         cmds = dict(FTPHandler.proto_cmds)
         cmds.pop("MLSD", None)
         cmds.pop("MLST", None)
         handler.proto_cmds = cmds
 
-    server = FTPServer(("127.0.0.1", 0), handler)
+    server = FTPServer((args.host, 0), handler)
     server.max_cons = 64
     print("PORT %d" % server.socket.getsockname()[1], flush=True)
     server.ioloop.call_every(0.05, stall_point)
