@@ -48,6 +48,12 @@ public:
     void Allow(std::string_view command) { Control("allow " + std::string(command)); }
     void DieOn(std::string_view command) { Control("die-on " + std::string(command)); }
     void LiveOn(std::string_view command) { Control("live-on " + std::string(command)); }
+    // Only the next `command` closes the connection, without being carried out.
+    void DieOnceOn(std::string_view command) { Control("die-once-on " + std::string(command)); }
+    // The next `command` is carried out, then the connection closes before its reply.
+    void DieOnceAfter(std::string_view command) {
+        Control("die-once-after " + std::string(command));
+    }
     void DieAfterBytes(std::int64_t n) { Control("die-after-bytes " + std::to_string(n)); }
     // File transfers move at most about `bytesPerSecond` (0: at full speed
     // again), in small blocks: a server that drips.

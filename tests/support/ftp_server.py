@@ -12,6 +12,9 @@ input change its behaviour; each is acknowledged with "OK" (or "ERR <why>"):
     allow CMD             undoes deny
     die-on CMD            the control connection is closed when CMD arrives
     live-on CMD           undoes die-on
+    die-once-on CMD       like die-on, for the next CMD only
+    die-once-after CMD    the next CMD is carried out, then the control connection is
+                          closed before its reply goes out
     die-after-bytes N     RETR/STOR/APPE: both connections close after N bytes (-1: off)
     drip N                RETR/STOR/APPE move at most about N bytes a second (0: off)
     list-dots on|off      listings start with "." and ".." (LIST, MLSD and NLST)
@@ -41,6 +44,8 @@ class Faults:
         self.lock = threading.Lock()
         self.deny = set()
         self.die_on = set()
+        self.die_once_on = set()
+        self.die_once_after = set()
         self.die_after_bytes = -1
         self.drip = 0
         self.list_dots = False
@@ -226,10 +231,21 @@ class TestHandler(FTPHandler):
             return
         self.process_late(line, cmd, arg)
 
+    def respond(self, resp, *args, **kwargs):
+        if getattr(self, "_drop_before_reply", False):
+            self._drop_before_reply = False
+            self.log("dropping the session before the reply")
+            drop_session(self)
+            return None
+        return super().respond(resp, *args, **kwargs)
+
     def process_late(self, line, cmd, arg):
         with FAULTS.lock:
-            die = cmd in FAULTS.die_on
+            die = cmd in FAULTS.die_on or cmd in FAULTS.die_once_on
+            FAULTS.die_once_on.discard(cmd)
             deny = cmd in FAULTS.deny
+            self._drop_before_reply = cmd in FAULTS.die_once_after
+            FAULTS.die_once_after.discard(cmd)
         if die:
             self.log("dropping the session on " + cmd)
             drop_session(self)
@@ -267,6 +283,10 @@ def apply(line):
             FAULTS.die_on.add(arg.upper())
         elif verb == "live-on" and arg:
             FAULTS.die_on.discard(arg.upper())
+        elif verb == "die-once-on" and arg:
+            FAULTS.die_once_on.add(arg.upper())
+        elif verb == "die-once-after" and arg:
+            FAULTS.die_once_after.add(arg.upper())
         elif verb == "list-dots" and arg in ("on", "off"):
             FAULTS.list_dots = arg == "on"
         elif verb == "rename-replaces" and arg in ("on", "off"):
