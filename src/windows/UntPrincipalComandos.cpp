@@ -51,8 +51,7 @@ bool ExecutaSemErro(TFrmPrincipal& janela, const std::function<void(ftp::FtpClie
 
 // After a command the focus goes back to the list it came from, on the entry
 // named `nome` when the refreshed list holds it, else on the row the command's
-// entry had (the next entry, after a deletion): a second command on the next
-// entry needs no click.
+// entry had (the next entry, after a directory's removal).
 void VoltaAoAlvo(QListWidget* lista, const QString& nome, int linha) {
     if (!lista || !lista->isEnabled())
         return;
@@ -64,6 +63,20 @@ void VoltaAoAlvo(QListWidget* lista, const QString& nome, int linha) {
     const int alvo =
         !achados.isEmpty() ? lista->row(achados.front()) : std::clamp(linha, 0, lista->count() - 1);
     lista->setCurrentRow(alvo);
+}
+
+// After a file's deletion the focus goes back to its list at the same place,
+// with no entry selected: a second EXCLUIR ARQUIVO asks for a new click
+// rather than proposing the file that happened to follow.
+void VoltaSemSelecao(QListWidget* lista, int linha) {
+    if (!lista || !lista->isEnabled())
+        return;
+    lista->setFocus(Qt::OtherFocusReason);
+    // The keyboard goes on from where the deleted entry was.
+    if (lista->count() > 0)
+        lista->setCurrentRow(std::clamp(linha, 0, lista->count() - 1),
+                             QItemSelectionModel::NoUpdate);
+    lista->clearSelection();
 }
 
 } // namespace
@@ -90,7 +103,7 @@ void TFrmPrincipal::BtnExcluirClick() {
     });
     DesligaAguarde();
     if (AtualizaComRecuperacao())
-        VoltaAoAlvo(FtpArquivos, nome, linha);
+        VoltaSemSelecao(FtpArquivos, linha);
 }
 
 void TFrmPrincipal::BtnRenomearClick() {

@@ -109,8 +109,6 @@ TEST_F(Comandos, DeleteAFile) {
     CriaArquivo("minusculo.txt");
     Atualiza();
     Seleciona(J().FtpArquivos, "APAGAR.TXT");
-    const int linha = J().FtpArquivos->currentRow();
-    const QStringList antes = F().ArquivosFtp();
     Caixas::ProximaResposta(RespostaCaixa::Sim);
     Clica("BtnExcluir");
     ASSERT_EQ(Caixas::Mostradas().size(), 1u);
@@ -120,18 +118,16 @@ TEST_F(Comandos, DeleteAFile) {
     EXPECT_FALSE(F().ArquivosFtp().contains("APAGAR.TXT"));
     EXPECT_FALSE(J().PnlAguarde->isVisible());
 
-    // The focus is back in the file list, on the entry that followed the
-    // deleted one: a second delete asks about it without a click.
+    // The focus is back in the file list, with no entry selected: a second
+    // delete without a new click proposes no other file.
     ASSERT_TRUE(J().FtpArquivos->hasFocus());
-    const QString seguinte = antes.value(linha + 1 < antes.size() ? linha + 1 : linha - 1);
-    ASSERT_EQ(J().FtpArquivos->selectedItems().size(), 1);
-    EXPECT_EQ(J().FtpArquivos->selectedItems().front()->text(), seguinte);
+    EXPECT_TRUE(J().FtpArquivos->selectedItems().isEmpty());
     Caixas::Limpa();
-    Caixas::ProximaResposta(RespostaCaixa::Nao);
+    const auto antesDoSegundo = Recebidos();
     Clica("BtnExcluir");
-    ASSERT_EQ(Caixas::Mostradas().size(), 1u);
-    EXPECT_EQ(Caixas::Mostradas().front().texto,
-              "Confirma a exclusão do arquivo? \r\n\r\n" + seguinte);
+    EsperaErro(kSelecioneArquivo);
+    EXPECT_EQ(RecebidosDesde(antesDoSegundo).find("DELE"), std::string::npos);
+    EXPECT_TRUE(J().FtpArquivos->hasFocus());
 
     // This server matches names by case: the file is deleted under the
     // server's own spelling, not the upper-cased name the list shows.
