@@ -118,20 +118,26 @@ std::string TextoResumoLote(std::size_t total, const std::vector<ArquivoNaoEnvia
     else
         texto = "Foram enviados " + std::to_string(enviados) + " de " + Arquivos(total) + ".";
     // Reasons in the order they first came, each with the files it stopped.
-    std::vector<std::pair<std::string, std::vector<std::string>>> motivos;
+    struct Motivos {
+        std::string motivo;
+        std::vector<std::string> nomes;
+        bool cancelado;
+    };
+    std::vector<Motivos> motivos;
     for (const ArquivoNaoEnviado& a : naoEnviados) {
         const std::string m = Motivo(a);
         auto it = motivos.begin();
-        while (it != motivos.end() && it->first != m)
+        while (it != motivos.end() && it->motivo != m)
             ++it;
         if (it == motivos.end())
-            motivos.push_back({m, {a.nome}});
+            motivos.push_back({m, {a.nome}, a.falha == FalhaLote::Cancelado});
         else
-            it->second.push_back(a.nome);
+            it->nomes.push_back(a.nome);
     }
+    // The user's own cancel stands apart from the names it stopped.
     std::vector<std::string> blocos;
-    for (const auto& [motivo, nomes] : motivos)
-        blocos.push_back(Junta(nomes, ", ") + kLinha + motivo);
+    for (const Motivos& m : motivos)
+        blocos.push_back(Junta(m.nomes, ", ") + (m.cancelado ? kParagrafo : kLinha) + m.motivo);
     return texto + kParagrafo + "Não foram enviados:" + kParagrafo + Junta(blocos, kParagrafo);
 }
 

@@ -371,8 +371,15 @@ void JanelaTransferencia::closeEvent(QCloseEvent* e) {
 void JanelaTransferencia::PedeCancelamento() {
     // One question at a time: a second close request while the box is up
     // has nothing to add.
-    if (perguntando_ || cancelado_)
+    if (perguntando_)
         return;
+    // Cancelled already: what the window still asks of the server after the
+    // cancel (a look at what it left) ends at once, without a second question.
+    if (cancelado_) {
+        if (servicos_.sessao)
+            servicos_.sessao->Cancela();
+        return;
+    }
     QPointer<JanelaTransferencia> eu(this);
     perguntando_ = true;
     const RespostaCaixa resposta =

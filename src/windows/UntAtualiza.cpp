@@ -2,6 +2,7 @@
 
 #include "ArquivoFragmentos.h"
 #include "Caixas.h"
+#include "FalhaEnvio.h"
 #include "FalhasLocais.h"
 #include "FragmentosEnvio.h"
 #include "FtpClient.h"
@@ -13,6 +14,7 @@
 #include "RegrasAcesso.h"
 #include "RegrasListagem.h"
 #include "SafeUpload.h"
+#include "SessaoFtp.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,6 +22,7 @@
 #include <QFont>
 #include <QFrame>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -47,6 +50,9 @@ struct TFrmAtualiza::Arquivo {
     bool cancelado = false; // the user's cancel stopped it, or it was never reached
     std::optional<ftp::UploadResult> resultado;
     std::int64_t fragmento = -1; // size of what a failed send left under `temp`
+    // The delete of the previous final file went unanswered: what a listing
+    // made afterwards showed of the two names (nullopt: none could be made).
+    std::optional<ArquivosVistos> visto;
 };
 
 TFrmAtualiza::TFrmAtualiza(QWidget* dono, const ServicosTransferencia& servicos, PedidoEnvio pedido)
@@ -455,6 +461,52 @@ void TFrmAtualiza::Envia() {
     }
     if (mudou)
         fragmentos.Grava(registro);
+    OlhaAposExclusaoIncerta();
+}
+
+namespace {
+
+bool ExclusaoIncerta(const std::optional<ftp::UploadResult>& r) {
+    return r && r->outcome == ftp::UploadOutcome::Unconfirmed &&
+           r->step == ftp::UploadStep::DeleteFinal;
+}
+
+} // namespace
+
+void TFrmAtualiza::OlhaAposExclusaoIncerta() {
+    const bool algum = std::any_of(arquivos_.begin(), arquivos_.end(),
+                                   [](const Arquivo& a) { return ExclusaoIncerta(a.resultado); });
+    if (!algum || !Servicos().sessao)
+        return;
+    // The connection is gone (or cancelled), so the user is told only what a
+    // new one finds. This call runs after a cancel too: it asks nothing of the
+    // cancelled session, and SAIR ends it at once.
+    std::optional<std::vector<ftp::ListEntry>> entradas;
+    QPointer<TFrmAtualiza> eu(this);
+    try {
+        Servicos().sessao->Executa([&](ftp::FtpClient& c) {
+            c.Connect();
+            c.ChangeDir(pasta_);
+            c.List();
+            entradas = c.DirectoryListing();
+        });
+    } catch (const ftp::FtpError&) {
+        entradas.reset();
+    } catch (const SessaoOcupada&) {
+        entradas.reset();
+    }
+    if (!eu)
+        throw JanelaFechada{};
+    for (Arquivo& a : arquivos_) {
+        if (!ExclusaoIncerta(a.resultado) || !entradas)
+            continue;
+        auto listado = [&](const std::string& nome) {
+            return std::any_of(entradas->begin(), entradas->end(), [&](const ftp::ListEntry& e) {
+                return e.Type != ftp::ItemType::Directory && MesmoNomeNaLista(e.FileName, nome);
+            });
+        };
+        a.visto = ArquivosVistos{listado(a.pedido.nomeFinal.toStdString()), listado(a.temp)};
+    }
 }
 
 void TFrmAtualiza::ComecaArquivo(std::size_t i) {
@@ -469,7 +521,9 @@ void TFrmAtualiza::ComecaArquivo(std::size_t i) {
 }
 
 void TFrmAtualiza::TerminaArquivo(std::size_t i, bool enviado) {
-    feitoLote_ += arquivos_[i].tamanho;
+    // The batch's bar counts the files that arrived, and only those.
+    if (enviado)
+        feitoLote_ += arquivos_[i].tamanho;
     arquivoEmCurso_ = false;
     if (enviado)
         FTransferido = TamanhoEnvio;
@@ -490,6 +544,8 @@ TFrmAtualiza::Etapa TFrmAtualiza::EtapaDe(const Arquivo& a) const {
     case ftp::UploadOutcome::Unconfirmed:
         // Once the delete of the old final file was asked for, the new content
         // may be the only copy: the user is told where it is, and it stays.
+        if (r.step == ftp::UploadStep::DeleteFinal)
+            return Etapa::ExclusaoIncerta;
         return r.step == ftp::UploadStep::Rename ? Etapa::Falhou : Etapa::FinalApagado;
     case ftp::UploadOutcome::Failed:
     case ftp::UploadOutcome::NotSent:
@@ -505,7 +561,8 @@ void TFrmAtualiza::TerminaUm() {
         a.erro = DetalheDaFalha(*a.resultado);
     // Once the old final file is gone the new content is the only copy: the
     // user is told where it is, as for a failure.
-    if (Cancelado() && etapa != Etapa::Enviado && etapa != Etapa::FinalApagado) {
+    if (Cancelado() && etapa != Etapa::Enviado && etapa != Etapa::FinalApagado &&
+        etapa != Etapa::ExclusaoIncerta) {
         // The cancel took the connection with it: the launcher removes the
         // temporary file once it has a connection again.
         if (temporarioNosso_ && !a.temp.empty())
@@ -523,8 +580,8 @@ void TFrmAtualiza::TerminaUm() {
             Falhou(a.falhaLocal);
             return;
         }
-        QString texto =
-            QStringLiteral("Houve um erro ao enviar o arquivo. Tente novamente mais tarde.");
+        QString texto = QString::fromUtf8(kTextoErroEnvio.data(),
+                                          static_cast<qsizetype>(kTextoErroEnvio.size()));
         if (!a.erro.isEmpty())
             texto += QStringLiteral("\r\n\r\n") + a.erro;
         Falhou(texto);
@@ -541,6 +598,13 @@ void TFrmAtualiza::TerminaUm() {
                               "\"%1\".\r\n\r\nO conteúdo novo ficou no servidor como \"%2\"; "
                               "o arquivo anterior \"%1\" foi apagado.")
                    .arg(final, temp));
+        return;
+    case Etapa::ExclusaoIncerta:
+        Falhou(QStringLiteral("O arquivo foi enviado, mas o servidor não permitiu gravá-lo como "
+                              "\"%1\".\r\n\r\n")
+                   .arg(final) +
+               QString::fromStdString(
+                   TextoExclusaoIncerta(final.toStdString(), temp.toStdString(), a.visto)));
         return;
     }
     setWindowTitle(QStringLiteral("Concluído"));
@@ -577,6 +641,10 @@ void TFrmAtualiza::TerminaLote() {
                 restoRemoto = a.temp;
             } else if (r.step == ftp::UploadStep::Verify && !r.error) {
                 n.falha = FalhaLote::TamanhoDifere;
+            } else if (r.step == ftp::UploadStep::Verify &&
+                       r.error->kind() == ftp::FtpError::Kind::LocalFile) {
+                // The file changed while it was sent: as the upload of one file says.
+                n.detalhe = std::string(kTextoErroEnvio);
             }
             break;
         case ftp::UploadOutcome::NotRenamed:
@@ -586,7 +654,13 @@ void TFrmAtualiza::TerminaLote() {
             n.falha = FalhaLote::FinalApagado;
             break;
         case ftp::UploadOutcome::Unconfirmed:
-            n.falha = FalhaLote::Incerto;
+            if (r.step == ftp::UploadStep::DeleteFinal) {
+                // What a listing afterwards showed, after why the session ended.
+                const std::string onde = TextoExclusaoIncerta(n.nome, a.temp, a.visto);
+                n.detalhe = n.detalhe.empty() ? onde : n.detalhe + "\r\n" + onde;
+            } else {
+                n.falha = FalhaLote::Incerto;
+            }
             break;
         case ftp::UploadOutcome::NotSent:
             n.falha = Cancelado() ? FalhaLote::Cancelado : FalhaLote::Interrompido;
@@ -608,7 +682,8 @@ void TFrmAtualiza::TerminaLote() {
         return;
     }
     if (Cancelado()) {
-        Mensagem(kTitulo, texto, IconeCaixa::Erro, BotoesCaixa::Ok);
+        // The user's own choice, not an error.
+        Mensagem(kTitulo, texto, IconeCaixa::Informacao, BotoesCaixa::Ok);
         TerminaCancelada();
         return;
     }
@@ -616,6 +691,18 @@ void TFrmAtualiza::TerminaLote() {
 }
 
 void TFrmAtualiza::Falhou(const QString& mensagem) {
+    // The leftover name of the folder goes, unless a file of the request is
+    // that name: its previous version stays until a new one is in place.
+    const bool apagaResto = std::all_of(arquivos_.begin(), arquivos_.end(), [](const Arquivo& a) {
+        return ApagaRestoAposFalha(a.pedido.nomeFinal.toStdString());
+    });
+    if (apagaResto) {
+        try {
+            Ftp([](ftp::FtpClient& c) { c.Delete(std::string(kRestoEnvioFalho)); });
+        } catch (const std::exception&) {
+            // Not there, refused, or no connection left to ask with.
+        }
+    }
     setWindowTitle(QStringLiteral("ERRO"));
     LblMensagem->setText(QStringLiteral("E R R O"));
     Mensagem(kTitulo, mensagem, IconeCaixa::Erro, BotoesCaixa::Ok);

@@ -51,10 +51,12 @@ private:
 
     // Where one file ended up.
     enum class Etapa {
-        Enviado,      // complete, under its final name
-        Falhou,       // not sent whole; the final name was not touched
-        NaoRenomeado, // complete under the temporary name; the final name not touched
-        FinalApagado  // complete under the temporary name; the old final file deleted
+        Enviado,        // complete, under its final name
+        Falhou,         // not sent whole; the final name was not touched
+        NaoRenomeado,   // complete under the temporary name; the final name not touched
+        FinalApagado,   // complete under the temporary name; the old final file deleted
+        ExclusaoIncerta // complete under the temporary name; the delete of the old final
+                        // file went unanswered
     };
     void MontaLote();
     // Shows file `i`'s name, stamp and size; false when it is gone.
@@ -63,6 +65,9 @@ private:
     void Envia();
     // The local checks of file `i`, before anything on the server is touched.
     bool PodeEnviar(Arquivo& a) const;
+    // After a delete of an old final file that went unanswered: a new connection
+    // in the upload's folder lists what is there now.
+    void OlhaAposExclusaoIncerta();
     // On the transfer call's wait, as the batch moves from file to file.
     enum class Noticia { Comeca, Verificado, Termina };
     void ComecaArquivo(std::size_t i);

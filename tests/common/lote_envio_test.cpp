@@ -89,7 +89,7 @@ TEST(TextoResumoLote, QuantosChegaramEPorQueOsOutrosNao) {
          {{"B.TXT", FalhaLote::Cancelado, "A operação foi cancelada.", "B.SUB"},
           {"C.TXT", FalhaLote::Cancelado, "", ""}},
          "Foi enviado 1 de 3 arquivos.\r\n\r\nNão foram enviados:\r\n\r\n"
-         "B.TXT, C.TXT\r\nEnvio cancelado pelo usuário."},
+         "B.TXT, C.TXT\r\n\r\nEnvio cancelado pelo usuário."},
         {"nenhum",
          2,
          {{"A.TXT", FalhaLote::Erro, "", ""}, {"B.TXT", FalhaLote::TamanhoDifere, "", "B.SUB"}},

@@ -9,6 +9,7 @@
 
 #include <QDir>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -44,16 +45,23 @@ TEST_F(EnvioFragmentos, NomeTemporarioOcupadoPeloUsuario) {
     EXPECT_NE(f.Servidor().Log().find("PEDIDO.1.SUB"), std::string::npos);
 }
 
-// A failed send deletes nothing: a file it never created stays.
-TEST_F(EnvioFragmentos, EnvioRecusadoNaoApagaNada) {
-    EscreveArquivo(f.PastaEmpresa() / "PRFTP.SSS", "de outro programa");
+// A failed send deletes no file it never created: the user's file under the
+// temporary name stays; only the folder's leftover name PRFTP.SSS goes.
+TEST_F(EnvioFragmentos, EnvioRecusadoSoApagaOResto) {
+    EscreveArquivo(f.PastaEmpresa() / "PRFTP.SSS", "resto");
+    EscreveArquivo(f.PastaEmpresa() / "DADOS.SUB", "o arquivo do usuário");
     EscreveArquivo(PastaLocal() / "dados.txt", "abc");
     f.Servidor().Deny("APPE");
     const auto fim = Envia(QStringLiteral("dados.txt"));
     f.Servidor().Allow("APPE");
     EXPECT_EQ(fim->legenda, "ERRO");
-    EXPECT_EQ(ReadAll(f.PastaEmpresa() / "PRFTP.SSS"), "de outro programa");
-    EXPECT_FALSE(RecebeuDele(f.Servidor()));
+    EXPECT_EQ(ReadAll(f.PastaEmpresa() / "DADOS.SUB"), "o arquivo do usuário");
+    EXPECT_FALSE(fs::exists(f.PastaEmpresa() / "PRFTP.SSS"));
+    const auto recebidos = f.Servidor().Received();
+    EXPECT_EQ(std::count_if(recebidos.begin(), recebidos.end(),
+                            [](const std::string& l) { return l.rfind("DELE", 0) == 0; }),
+              1);
+    EXPECT_NE(std::find(recebidos.begin(), recebidos.end(), "DELE PRFTP.SSS"), recebidos.end());
 }
 
 // A send whose temporary file grew on the server is not renamed, and what it

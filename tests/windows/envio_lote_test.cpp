@@ -9,6 +9,7 @@
 #include "FixtureTransferencia.h"
 #include "ListaArquivos.h"
 #include "ListaDiretorios.h"
+#include "Progresso.h"
 #include "SessaoFtp.h"
 #include "UntAtualiza.h"
 
@@ -23,7 +24,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -298,6 +301,9 @@ TEST_F(EnvioLote, ConexaoCaiNoMeioDoLote) {
     EXPECT_TRUE(fim->texto.endsWith(
         QStringLiteral("\r\n\r\nC.BIN, D.BIN\r\nEnvio interrompido: sem conexão com o servidor.")))
         << fim->texto.toStdString();
+    EXPECT_EQ(fim->icone, IconeCaixa::Erro);
+    // The bar holds the one file sent, not the whole batch.
+    EXPECT_EQ(v->barraLote, PosicaoBarra(10 * 1024 + 512 * 1024 + 20, 10 * 1024));
     EXPECT_EQ(v->legenda, "ERRO");
     EXPECT_TRUE(v->sair);
     EXPECT_FALSE(f->PnlAguarde->isVisible());
@@ -340,7 +346,12 @@ TEST_F(EnvioLote, CancelarNoMeioDoLote) {
     const CaixaMostrada* fim = Caixa(QStringLiteral("Enviar atualização"));
     ASSERT_NE(fim, nullptr);
     EXPECT_EQ(fim->texto, "Foi enviado 1 de 3 arquivos.\r\n\r\nNão foram enviados:\r\n\r\n"
-                          "B.BIN, C.BIN\r\nEnvio cancelado pelo usuário.");
+                          "B.BIN, C.BIN\r\n\r\nEnvio cancelado pelo usuário.");
+    // The user's own choice, not an error.
+    EXPECT_EQ(fim->icone, IconeCaixa::Informacao);
+    // The bar holds the one file sent, not the whole batch.
+    EXPECT_EQ(v->barraLote, PosicaoBarra(static_cast<qint64>(grande.size()) + 16, 8));
+    EXPECT_LT(v->barraLote, v->maximoLote);
     EXPECT_EQ(v->desfecho, Desfecho::Cancelado);
     EXPECT_EQ(v->legenda, "Transferência cancelada");
     EXPECT_TRUE(v->sair);
@@ -348,6 +359,38 @@ TEST_F(EnvioLote, CancelarNoMeioDoLote) {
     EXPECT_TRUE(f.Conectado());
     EXPECT_EQ(f.Rotulo(), "FTP:\\\\ACME");
     EXPECT_TRUE(f.ArquivosFtp().contains("A.BIN"));
+}
+
+// A file that grows while it is sent is not renamed, and the box gives it the
+// sentence the upload of one file gives; the other file arrives.
+TEST_F(EnvioLote, ArquivoQueCresceDuranteOEnvio) {
+    const std::string grande = Conteudo(512 * 1024, 6);
+    EscreveArquivo(PastaLocal() / "a.txt", "pequeno");
+    EscreveArquivo(PastaLocal() / "b.bin", grande);
+    SelecionaVarios({QStringLiteral("a.txt"), QStringLiteral("b.bin")});
+    std::atomic<bool> cresceu{false};
+    // On the transfer's own thread, once the large file's bytes move.
+    auto gancho = QObject::connect(
+        f->sessao, &SessaoFtp::trabalho, f->sessao,
+        [&](int, qint64 contagem) {
+            if (contagem > 1024 && !cresceu.exchange(true))
+                std::ofstream(PastaLocal() / "b.bin", std::ios::binary | std::ios::app) << "mais";
+        },
+        Qt::DirectConnection);
+
+    const auto v = EnviaSelecionados();
+    QObject::disconnect(gancho);
+
+    ASSERT_TRUE(cresceu);
+    EXPECT_EQ(ReadAll(f.PastaEmpresa() / "A.TXT"), "pequeno");
+    EXPECT_FALSE(fs::exists(f.PastaEmpresa() / "B.BIN"));
+    const CaixaMostrada* fim = Caixa(QStringLiteral("Enviar atualização"));
+    ASSERT_NE(fim, nullptr);
+    EXPECT_EQ(fim->texto, "Foi enviado 1 de 2 arquivos.\r\n\r\nNão foram enviados:\r\n\r\n"
+                          "B.BIN\r\nHouve um erro ao enviar o arquivo. Tente novamente mais "
+                          "tarde.");
+    EXPECT_EQ(fim->icone, IconeCaixa::Erro);
+    EXPECT_EQ(v->desfecho, Desfecho::Falhou);
 }
 
 // Two local names that differ only in letter case would both become NOTA.XML:

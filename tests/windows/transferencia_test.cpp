@@ -336,28 +336,56 @@ TEST_F(Transferencia, ArquivoVazio) {
     EXPECT_EQ(v->tamanho, "0 Bytes");
 }
 
-// The server refuses the send: nothing on the server is deleted, not even a
-// file that looks like a leftover, and the user is told.
-TEST_F(Transferencia, EnvioRecusadoNaoApagaNadaEAvisa) {
-    EscreveArquivo(PastaLocal() / "dados.txt", "abc");
-    EscreveArquivo(f.PastaEmpresa() / "PRFTP.SSS", "resto");
-    f.Servidor().Deny("APPE");
-    const auto v = Envia(QStringLiteral("dados.txt"));
-    EXPECT_EQ(ReadAll(f.PastaEmpresa() / "PRFTP.SSS"), "resto");
-    EXPECT_TRUE(fs::exists(f.PastaEmpresa() / "LEIAME.TXT"));
-    EXPECT_FALSE(fs::exists(f.PastaEmpresa() / "DADOS.TXT"));
-    EXPECT_EQ(v->legenda, "ERRO");
-    EXPECT_TRUE(v->sair);
-    EXPECT_TRUE(v->sairComFoco);
-    EXPECT_FALSE(v->atualizar);
-    const CaixaMostrada* erro = Caixa(QStringLiteral("Enviar atualização"));
-    ASSERT_NE(erro, nullptr);
-    EXPECT_EQ(erro->texto, "Houve um erro ao enviar o arquivo. Tente novamente mais tarde.\r\n\r\n"
-                           "O servidor recusou a operação.\n550 APPE refused by the test server.");
-    EXPECT_EQ(erro->icone, IconeCaixa::Erro);
-    EXPECT_TRUE(f.ArquivosFtp().contains("PRFTP.SSS"));
-    EXPECT_EQ(f.Servidor().Log().find("DELE"), std::string::npos);
-    EXPECT_TRUE(f.Conectado());
+// The server refuses the send: the user is told, and of the server's files
+// only the leftover name PRFTP.SSS is deleted from the folder, unless it is
+// the very file being sent, whose previous version stays.
+TEST_F(Transferencia, EnvioRecusadoApagaSoORestoEAvisa) {
+    struct Caso {
+        const char* local;
+        const char* final;
+        bool restoApagado;
+    };
+    const Caso casos[] = {
+        {"dados.txt", "DADOS.TXT", true},
+        {"prftp.sss", "PRFTP.SSS", false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.local);
+        Caixas::Limpa();
+        ASSERT_TRUE(f.GaranteConectado());
+        EscreveArquivo(PastaLocal() / c.local, "abc");
+        EscreveArquivo(f.PastaEmpresa() / "PRFTP.SSS", "resto");
+        const std::size_t antes = f.Servidor().Received().size();
+        f.Servidor().Deny("APPE");
+        const auto v = Envia(QString::fromLatin1(c.local));
+        f.Servidor().Allow("APPE");
+
+        EXPECT_EQ(f.ArquivosFtp().contains("PRFTP.SSS"), !c.restoApagado);
+        EXPECT_TRUE(fs::exists(f.PastaEmpresa() / "LEIAME.TXT"));
+        std::vector<std::string> exclusoes;
+        const std::vector<std::string> recebidos = f.Servidor().Received();
+        for (std::size_t i = antes; i < recebidos.size(); ++i)
+            if (recebidos[i].rfind("DELE", 0) == 0)
+                exclusoes.push_back(recebidos[i]);
+        EXPECT_EQ(exclusoes, c.restoApagado ? std::vector<std::string>{"DELE PRFTP.SSS"}
+                                            : std::vector<std::string>{});
+        if (c.restoApagado) {
+            EXPECT_FALSE(fs::exists(f.PastaEmpresa() / c.final));
+        } else {
+            EXPECT_EQ(ReadAll(f.PastaEmpresa() / "PRFTP.SSS"), "resto");
+        }
+        EXPECT_EQ(v->legenda, "ERRO");
+        EXPECT_TRUE(v->sair);
+        EXPECT_TRUE(v->sairComFoco);
+        EXPECT_FALSE(v->atualizar);
+        const CaixaMostrada* erro = Caixa(QStringLiteral("Enviar atualização"));
+        ASSERT_NE(erro, nullptr);
+        EXPECT_EQ(erro->texto,
+                  "Houve um erro ao enviar o arquivo. Tente novamente mais tarde.\r\n\r\n"
+                  "O servidor recusou a operação.\n550 APPE refused by the test server.");
+        EXPECT_EQ(erro->icone, IconeCaixa::Erro);
+        EXPECT_TRUE(f.Conectado());
+    }
 }
 
 // The final rename, on servers that rename over an existing file and on those
@@ -428,6 +456,94 @@ TEST_F(Transferencia, RenomeFinalSobreArquivoExistente) {
             EXPECT_EQ(v->legenda, "Concluído");
             EXPECT_TRUE(MostrouTexto(QStringLiteral("Atualização concluída com êxito.")));
         }
+    }
+}
+
+// On a server that will not rename over a file, the connection ends during
+// the delete of the previous file: dropped before the server deleted it,
+// dropped after, or cancelled by the user while the server takes its time.
+// The window looks again through a new connection and says only what it found.
+TEST_F(Transferencia, ExclusaoDoAnteriorSemRespostaDizOQueFicou) {
+    enum class Fim { CaiAntes, CaiDepois, Cancelado };
+    struct Caso {
+        const char* nome;
+        Fim fim;
+        bool anteriorFica;
+    };
+    const Caso casos[] = {
+        {"a conexão cai antes da exclusão", Fim::CaiAntes, true},
+        {"a conexão cai depois da exclusão", Fim::CaiDepois, false},
+        {"o usuário cancela durante a exclusão", Fim::Cancelado, true},
+    };
+    const QString inicio = QStringLiteral("O arquivo foi enviado, mas o servidor não permitiu "
+                                          "gravá-lo como \"PEDIDO.TXT\".\r\n\r\nO conteúdo "
+                                          "novo ficou no servidor como \"PEDIDO.SUB\"; ");
+    const fs::path final = f.PastaEmpresa() / "PEDIDO.TXT";
+    const fs::path temporario = f.PastaEmpresa() / "PEDIDO.SUB";
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Caixas::Limpa();
+        ASSERT_TRUE(f.GaranteConectado());
+        fs::remove(temporario);
+        EscreveArquivo(final, "anterior");
+        EscreveArquivo(PastaLocal() / "pedido.txt", "novo");
+        f.Servidor().RenameReplaces(false);
+        switch (c.fim) {
+        case Fim::CaiAntes:
+            f.Servidor().DieOnceOn("DELE");
+            break;
+        case Fim::CaiDepois:
+            f.Servidor().DieOnceAfter("DELE");
+            break;
+        case Fim::Cancelado:
+            f.Servidor().Slow("DELE", 3000);
+            break;
+        }
+        bool pediu = false;
+        SelecionaLocal(QStringLiteral("pedido.txt"));
+        auto v = AgendaJanela<TFrmAtualiza>(true, [&](TFrmAtualiza& j) {
+            if (c.fim != Fim::Cancelado)
+                return;
+            // Once the server holds the delete, the user presses SAIR.
+            QuandoAcontecer(
+                [this] {
+                    const auto r = f.Servidor().Received();
+                    return std::find(r.begin(), r.end(), "DELE PEDIDO.TXT") != r.end();
+                },
+                [&, janela = &j] {
+                    pediu = true;
+                    Caixas::ProximaResposta(RespostaCaixa::Sim); // Deseja cancelar...?
+                    QTest::mouseClick(Botao(janela, "BtnSair"), Qt::LeftButton);
+                });
+        });
+        Caixas::ProximaResposta(RespostaCaixa::Sim); // ENVIAR ARQUIVO
+        Caixas::ProximaResposta(RespostaCaixa::Sim); // Enviar atualização
+        f.Clica("BtnEnviar");
+        EXPECT_TRUE(f.EsperaOcioso());
+        f.Servidor().Slow("DELE", 0);
+        f.Servidor().RenameReplaces(true);
+
+        ASSERT_TRUE(v->apareceu);
+        EXPECT_EQ(pediu, c.fim == Fim::Cancelado);
+        EXPECT_EQ(ReadAll(temporario), "novo");
+        EXPECT_EQ(fs::exists(final), c.anteriorFica);
+        if (c.anteriorFica) {
+            EXPECT_EQ(ReadAll(final), "anterior");
+        }
+        const CaixaMostrada* erro = Caixa(QStringLiteral("Enviar atualização"));
+        ASSERT_NE(erro, nullptr);
+        EXPECT_EQ(erro->texto,
+                  inicio +
+                      (c.anteriorFica
+                           ? QStringLiteral("\"PEDIDO.TXT\" não foi alterado.")
+                           : QStringLiteral("o arquivo anterior \"PEDIDO.TXT\" foi apagado.")));
+        EXPECT_EQ(erro->icone, IconeCaixa::Erro);
+        EXPECT_EQ(v->legenda, "ERRO");
+        EXPECT_TRUE(v->sair);
+        // The main window goes on connected, in the same folder.
+        EXPECT_TRUE(f.Conectado());
+        EXPECT_EQ(f.Rotulo(), "FTP:\\\\ACME");
+        EXPECT_TRUE(f.ArquivosFtp().contains("PEDIDO.SUB"));
     }
 }
 
