@@ -361,6 +361,33 @@ TEST_F(EnvioLote, CancelarNoMeioDoLote) {
     EXPECT_TRUE(f.ArquivosFtp().contains("A.BIN"));
 }
 
+// On a server that will not rename over a file, the connection drops on the
+// delete of the second file's previous version: the window looks again and
+// the box says that the previous file is still there.
+TEST_F(EnvioLote, ExclusaoDoAnteriorSemResposta) {
+    EscreveArquivo(PastaLocal() / "a.txt", "primeiro");
+    EscreveArquivo(PastaLocal() / "b.txt", "segundo");
+    EscreveArquivo(f.PastaEmpresa() / "B.TXT", "anterior");
+    SelecionaVarios({QStringLiteral("a.txt"), QStringLiteral("b.txt")});
+    f.Servidor().RenameReplaces(false);
+    f.Servidor().DieOnceOn("DELE");
+
+    const auto v = EnviaSelecionados();
+    f.Servidor().RenameReplaces(true);
+
+    EXPECT_EQ(ReadAll(f.PastaEmpresa() / "A.TXT"), "primeiro");
+    EXPECT_EQ(ReadAll(f.PastaEmpresa() / "B.TXT"), "anterior");
+    EXPECT_EQ(ReadAll(f.PastaEmpresa() / "B.SUB"), "segundo");
+    const CaixaMostrada* fim = Caixa(QStringLiteral("Enviar atualização"));
+    ASSERT_NE(fim, nullptr);
+    EXPECT_EQ(fim->texto, "Foi enviado 1 de 2 arquivos.\r\n\r\nNão foram enviados:\r\n\r\n"
+                          "B.TXT\r\nO servidor encerrou a conexão.\r\nO conteúdo novo ficou no "
+                          "servidor como \"B.SUB\"; \"B.TXT\" não foi alterado.");
+    EXPECT_EQ(fim->icone, IconeCaixa::Erro);
+    EXPECT_EQ(v->legenda, "ERRO");
+    EXPECT_TRUE(f.Conectado());
+}
+
 // A file that grows while it is sent is not renamed, and the box gives it the
 // sentence the upload of one file gives; the other file arrives.
 TEST_F(EnvioLote, ArquivoQueCresceDuranteOEnvio) {
