@@ -2,6 +2,7 @@
 // do not produce on demand.
 
 #include "FakeFtpServer.h"
+#include "FtpChecks.h"
 #include "FtpClient.h"
 #include "TestServers.h"
 
@@ -21,16 +22,6 @@ using namespace zev::test;
 namespace fs = std::filesystem;
 
 namespace {
-
-template <class Fn> FtpError Failure(Fn&& fn) {
-    try {
-        fn();
-    } catch (const FtpError& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no FtpError";
-    return FtpError(FtpError::Kind::Protocol, "none");
-}
 
 std::string Pasv(std::string_view host, std::uint16_t port) {
     std::string h(host);

@@ -1,6 +1,7 @@
 // The client against pyftpdlib (MLSD, UTF8, EPSV): every operation's success and
 // refusal, listings, transfers and broken transfers.
 
+#include "FtpChecks.h"
 #include "FtpClient.h"
 #include "TempDir.h"
 #include "TestServers.h"
@@ -28,12 +29,6 @@ std::string Pattern(std::size_t size) {
     return data;
 }
 
-const ListEntry* Find(const std::vector<ListEntry>& entries, const std::string& name) {
-    auto it = std::find_if(entries.begin(), entries.end(),
-                           [&](const ListEntry& e) { return e.FileName == name; });
-    return it == entries.end() ? nullptr : &*it;
-}
-
 // How many times the server received the command `verb`.
 long Sent(const PyFtpServer& server, std::string_view verb) {
     const auto lines = server.Received();
@@ -41,16 +36,6 @@ long Sent(const PyFtpServer& server, std::string_view verb) {
         return line.size() >= verb.size() && line.compare(0, verb.size(), verb) == 0 &&
                (line.size() == verb.size() || line[verb.size()] == ' ');
     });
-}
-
-template <class Fn> FtpError Failure(Fn&& fn) {
-    try {
-        fn();
-    } catch (const FtpError& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no FtpError";
-    return FtpError(FtpError::Kind::Protocol, "none");
 }
 
 class PyFtpdClient : public testing::Test {
@@ -252,43 +237,11 @@ INSTANTIATE_TEST_SUITE_P(Replies, CancelledCommand,
                          });
 
 TEST_F(PyFtpdClient, ListingShowsEveryKindOfEntry) {
-    root.WriteFile("Caixa.txt", "12345");
-    root.WriteFile("CAIXA.txt", "1");
-    root.WriteFile("vazio.dat", "");
-    root.WriteFile("relatório de ação.pdf", "xy");
-    root.WriteFile("com espaço/dentro.txt", "x");
-    fs::create_directory(root.path() / "Notas");
-    { std::ofstream grande(root.path() / "grande.bin"); }
-    const std::int64_t fiveGiB = 5LL << 30;
-    fs::resize_file(root.path() / "grande.bin", fiveGiB); // sparse: nothing is written
+    WriteEveryKindOfEntry(root);
     Start();
     client.List();
-    const auto& entries = client.DirectoryListing();
-
-    struct Expected {
-        std::string name;
-        ItemType type;
-        std::int64_t size; // -2: not checked
-    };
-    for (const Expected& want : std::vector<Expected>{
-             {"Caixa.txt", ItemType::File, 5},
-             {"CAIXA.txt", ItemType::File, 1},
-             {"vazio.dat", ItemType::File, 0},
-             {"relatório de ação.pdf", ItemType::File, 2},
-             {"com espaço", ItemType::Directory, -2},
-             {"Notas", ItemType::Directory, -2},
-             {"grande.bin", ItemType::File, fiveGiB},
-         }) {
-        SCOPED_TRACE(want.name);
-        const ListEntry* entry = Find(entries, want.name);
-        ASSERT_NE(entry, nullptr);
-        EXPECT_EQ(entry->Type, want.type);
-        if (want.size != -2) {
-            EXPECT_EQ(entry->Size, want.size);
-        }
-        EXPECT_TRUE(entry->ModifiedDate.Valid());
-    }
-    EXPECT_EQ(client.Size("grande.bin"), fiveGiB);
+    ExpectEntries(client.DirectoryListing(), EveryKindOfEntry());
+    EXPECT_EQ(client.Size("grande.bin"), kFiveGiB);
     EXPECT_EQ(client.Size("relatório de ação.pdf"), 2);
 
     client.ChangeDir("com espaço");
@@ -305,12 +258,12 @@ TEST_F(PyFtpdClient, ListingFallsBackToListWithoutMlsd) {
     Start({.noMlsd = true});
     client.List();
     const auto& entries = client.DirectoryListing();
-    ASSERT_NE(Find(entries, "um.txt"), nullptr);
-    EXPECT_EQ(Find(entries, "um.txt")->Type, ItemType::File);
-    ASSERT_NE(Find(entries, "Dir"), nullptr);
-    EXPECT_EQ(Find(entries, "Dir")->Type, ItemType::Directory);
-    ASSERT_NE(Find(entries, "atalho"), nullptr);
-    EXPECT_EQ(Find(entries, "atalho")->Type, ItemType::Other);
+    ASSERT_NE(FindEntry(entries, "um.txt"), nullptr);
+    EXPECT_EQ(FindEntry(entries, "um.txt")->Type, ItemType::File);
+    ASSERT_NE(FindEntry(entries, "Dir"), nullptr);
+    EXPECT_EQ(FindEntry(entries, "Dir")->Type, ItemType::Directory);
+    ASSERT_NE(FindEntry(entries, "atalho"), nullptr);
+    EXPECT_EQ(FindEntry(entries, "atalho")->Type, ItemType::Other);
     EXPECT_EQ(Sent(*server, "MLSD"), 0);
     EXPECT_EQ(Sent(*server, "LIST"), 1);
 }

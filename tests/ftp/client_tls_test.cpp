@@ -2,6 +2,7 @@
 // made for the test by the openssl command: trusted through the CA file setting,
 // or not.
 
+#include "FtpChecks.h"
 #include "FtpClient.h"
 #include "TempDir.h"
 #include "TestServers.h"
@@ -21,16 +22,6 @@ using namespace zev::test;
 namespace fs = std::filesystem;
 
 namespace {
-
-template <class Fn> FtpError Failure(Fn&& fn) {
-    try {
-        fn();
-    } catch (const FtpError& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no FtpError";
-    return FtpError(FtpError::Kind::Protocol, "none");
-}
 
 // A self-signed certificate (its own CA) naming `subjectAltName`.
 void MakeCertificate(const fs::path& dir, const std::string& name, const std::string& san) {

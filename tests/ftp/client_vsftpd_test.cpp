@@ -1,6 +1,7 @@
 // The client against vsftpd: no MLSD, so every listing comes from LIST; with and
 // without UTF8 in FEAT (names then travel in code page 1252).
 
+#include "FtpChecks.h"
 #include "FtpClient.h"
 #include "TempDir.h"
 #include "TestServers.h"
@@ -17,22 +18,6 @@ using namespace zev::test;
 namespace fs = std::filesystem;
 
 namespace {
-
-const ListEntry* Find(const std::vector<ListEntry>& entries, const std::string& name) {
-    auto it = std::find_if(entries.begin(), entries.end(),
-                           [&](const ListEntry& e) { return e.FileName == name; });
-    return it == entries.end() ? nullptr : &*it;
-}
-
-template <class Fn> FtpError Failure(Fn&& fn) {
-    try {
-        fn();
-    } catch (const FtpError& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no FtpError";
-    return FtpError(FtpError::Kind::Protocol, "none");
-}
 
 class VsftpdClient : public testing::Test {
 protected:
@@ -58,46 +43,15 @@ protected:
 };
 
 TEST_F(VsftpdClient, ListingFromListShowsEveryKindOfEntry) {
-    root->WriteFile("Caixa.txt", "12345");
-    root->WriteFile("CAIXA.txt", "1");
-    root->WriteFile("vazio.dat", "");
-    root->WriteFile("relatório de ação.pdf", "xy");
-    fs::create_directory(root->path() / "com espaço");
-    fs::create_directory(root->path() / "Notas");
+    WriteEveryKindOfEntry(*root);
     fs::create_symlink("Caixa.txt", root->path() / "atalho");
-    { std::ofstream grande(root->path() / "grande.bin"); }
-    const std::int64_t fiveGiB = 5LL << 30;
-    fs::resize_file(root->path() / "grande.bin", fiveGiB); // sparse: nothing is written
     Start();
     EXPECT_TRUE(client.Utf8Names());
     client.List();
-    const auto& entries = client.DirectoryListing();
-
-    struct Expected {
-        std::string name;
-        ItemType type;
-        std::int64_t size; // -2: not checked
-    };
-    for (const Expected& want : std::vector<Expected>{
-             {"Caixa.txt", ItemType::File, 5},
-             {"CAIXA.txt", ItemType::File, 1},
-             {"vazio.dat", ItemType::File, 0},
-             {"relatório de ação.pdf", ItemType::File, 2},
-             {"com espaço", ItemType::Directory, -2},
-             {"Notas", ItemType::Directory, -2},
-             {"atalho", ItemType::Other, -2},
-             {"grande.bin", ItemType::File, fiveGiB},
-         }) {
-        SCOPED_TRACE(want.name);
-        const ListEntry* entry = Find(entries, want.name);
-        ASSERT_NE(entry, nullptr);
-        EXPECT_EQ(entry->Type, want.type);
-        if (want.size != -2) {
-            EXPECT_EQ(entry->Size, want.size);
-        }
-        EXPECT_TRUE(entry->ModifiedDate.Valid());
-    }
-    EXPECT_EQ(client.Size("grande.bin"), fiveGiB);
+    std::vector<ExpectedEntry> wanted = EveryKindOfEntry();
+    wanted.push_back({"atalho", ItemType::Other, -2});
+    ExpectEntries(client.DirectoryListing(), wanted);
+    EXPECT_EQ(client.Size("grande.bin"), kFiveGiB);
     EXPECT_EQ(client.Size("relatório de ação.pdf"), 2);
 }
 
@@ -145,7 +99,7 @@ TEST_F(VsftpdClient, NamesTravelInCodePage1252WithoutUtf8) {
     client.List([&](const ListEntry* first, std::size_t count) {
         handedOn.insert(handedOn.end(), first, first + count);
     });
-    ASSERT_NE(Find(client.DirectoryListing(), "ação.txt"), nullptr);
+    ASSERT_NE(FindEntry(client.DirectoryListing(), "ação.txt"), nullptr);
     EXPECT_EQ(handedOn, client.DirectoryListing()); // the pieces speak UTF-8 too
     EXPECT_EQ(client.Size("ação.txt"), 6);
     client.Get("ação.txt", (local.path() / "acao.txt").string());
