@@ -87,6 +87,33 @@ FixtureTransferencia::Baixa(const QString& nomeRemoto, const std::filesystem::pa
     return fim;
 }
 
+::testing::AssertionResult FixtureTransferencia::TerminouEmErro(Direcao direcao,
+                                                                const QString& legenda,
+                                                                const QString& inicio) {
+    const bool envio = direcao == Direcao::Envio;
+    const QString titulo =
+        envio ? QStringLiteral("Enviar atualização") : QStringLiteral("Download de arquivos");
+    const QString sucesso = envio ? QStringLiteral("Atualização concluída com êxito.")
+                                  : QStringLiteral("Download concluído com êxito.");
+    if (legenda != QLatin1String("ERRO"))
+        return ::testing::AssertionFailure() << "caption \"" << legenda.toStdString() << "\"";
+    const CaixaMostrada* ultima = nullptr;
+    for (const CaixaMostrada& c : Caixas::Mostradas()) {
+        if (c.texto.startsWith(sucesso))
+            return ::testing::AssertionFailure() << "a box said: " << c.texto.toStdString();
+        if (c.titulo == titulo)
+            ultima = &c;
+    }
+    if (!ultima)
+        return ::testing::AssertionFailure() << "no box titled " << titulo.toStdString();
+    if (ultima->icone != IconeCaixa::Erro)
+        return ::testing::AssertionFailure()
+               << "not the error icon: " << ultima->texto.toStdString();
+    if (!ultima->texto.startsWith(inicio))
+        return ::testing::AssertionFailure() << "the box says: " << ultima->texto.toStdString();
+    return ::testing::AssertionSuccess();
+}
+
 QString FixtureTransferencia::UltimaCaixa(const QString& titulo) {
     QString texto;
     for (const CaixaMostrada& c : Caixas::Mostradas())

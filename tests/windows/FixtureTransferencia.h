@@ -43,6 +43,14 @@ protected:
     // The text of the last box shown with `titulo`, or empty.
     static QString UltimaCaixa(const QString& titulo);
 
+    enum class Direcao { Envio, Download };
+    // The transfer window of `direcao` ended in an error: its caption `legenda`
+    // is "ERRO", its last box (titled as that window's boxes are) has the error
+    // icon and a text that begins with `inicio` (any text when empty), and no
+    // box said the transfer succeeded.
+    static ::testing::AssertionResult TerminouEmErro(Direcao direcao, const QString& legenda,
+                                                     const QString& inicio = {});
+
     TempDir local_{"zev-transf-local"};
     FixturePrincipal f;
 };

@@ -78,7 +78,7 @@ TEST_F(ArquivoEmUso, EnvioDeArquivoAberto) {
             EXPECT_EQ(fim->legenda, "Concluído");
             EXPECT_EQ(ReadAll(f.PastaEmpresa() / "PLANILHA.XLS"), "a planilha aberta");
         } else {
-            EXPECT_EQ(fim->legenda, "ERRO");
+            EXPECT_TRUE(TerminouEmErro(Direcao::Envio, fim->legenda));
             EXPECT_EQ(fim->desfecho, Desfecho::Falhou);
             EXPECT_EQ(UltimaCaixa(QStringLiteral("Enviar atualização")), TextoEmUso(local));
             EXPECT_FALSE(Recebeu(f.Servidor(), "APPE", antes));

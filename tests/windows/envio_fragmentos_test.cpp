@@ -54,7 +54,7 @@ TEST_F(EnvioFragmentos, EnvioRecusadoSoApagaOResto) {
     f.Servidor().Deny("APPE");
     const auto fim = Envia(QStringLiteral("dados.txt"));
     f.Servidor().Allow("APPE");
-    EXPECT_EQ(fim->legenda, "ERRO");
+    EXPECT_TRUE(TerminouEmErro(Direcao::Envio, fim->legenda));
     EXPECT_EQ(ReadAll(f.PastaEmpresa() / "DADOS.SUB"), "o arquivo do usuário");
     EXPECT_FALSE(fs::exists(f.PastaEmpresa() / "PRFTP.SSS"));
     const auto recebidos = f.Servidor().Received();
@@ -75,6 +75,7 @@ TEST_F(EnvioFragmentos, FragmentoAnotadoSoSaiComOTamanhoAnotado) {
     const Caso casos[] = {{"mesmo tamanho", false}, {"tamanho mudou", true}};
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
+        Caixas::Limpa();
         TempDir configuracao{"zev-config"};
         f.Config().arquivo = QString::fromStdString((configuracao.path() / "ftpzev.ini").string());
         const fs::path registro = configuracao.path() / "fragmentos-envio.txt";
@@ -99,7 +100,7 @@ TEST_F(EnvioFragmentos, FragmentoAnotadoSoSaiComOTamanhoAnotado) {
         const auto falha = Envia(QStringLiteral("pedido.txt"));
         QObject::disconnect(gancho);
         ASSERT_TRUE(feito);
-        EXPECT_EQ(falha->legenda, "ERRO");
+        EXPECT_TRUE(TerminouEmErro(Direcao::Envio, falha->legenda));
         EXPECT_FALSE(fs::exists(final));
         ASSERT_TRUE(fs::exists(temporario));
         const std::string anotado = ReadAll(registro);

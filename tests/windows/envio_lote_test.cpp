@@ -264,8 +264,7 @@ TEST_F(EnvioLote, ArquivoRecusadoNaoImpedeOsOutros) {
     EXPECT_TRUE(fim->texto.endsWith(QStringLiteral(
         "\r\nO conteúdo novo ficou no servidor como \"B.SUB\"; \"B.TXT\" não foi alterado.")))
         << fim->texto.toStdString();
-    EXPECT_EQ(fim->icone, IconeCaixa::Erro);
-    EXPECT_EQ(v->legenda, "ERRO");
+    EXPECT_TRUE(TerminouEmErro(Direcao::Envio, v->legenda));
     EXPECT_EQ(v->desfecho, Desfecho::Falhou);
     EXPECT_TRUE(v->sair);
     EXPECT_FALSE(v->atualizar);
@@ -301,10 +300,9 @@ TEST_F(EnvioLote, ConexaoCaiNoMeioDoLote) {
     EXPECT_TRUE(fim->texto.endsWith(
         QStringLiteral("\r\n\r\nC.BIN, D.BIN\r\nEnvio interrompido: sem conexão com o servidor.")))
         << fim->texto.toStdString();
-    EXPECT_EQ(fim->icone, IconeCaixa::Erro);
+    EXPECT_TRUE(TerminouEmErro(Direcao::Envio, v->legenda));
     // The bar holds the one file sent, not the whole batch.
     EXPECT_EQ(v->barraLote, PosicaoBarra(10 * 1024 + 512 * 1024 + 20, 10 * 1024));
-    EXPECT_EQ(v->legenda, "ERRO");
     EXPECT_TRUE(v->sair);
     EXPECT_FALSE(f->PnlAguarde->isVisible());
     EXPECT_EQ(f->sessao->Tag, 0);
@@ -383,8 +381,7 @@ TEST_F(EnvioLote, ExclusaoDoAnteriorSemResposta) {
     EXPECT_EQ(fim->texto, "Foi enviado 1 de 2 arquivos.\r\n\r\nNão foram enviados:\r\n\r\n"
                           "B.TXT\r\nO servidor encerrou a conexão.\r\nO conteúdo novo ficou no "
                           "servidor como \"B.SUB\"; \"B.TXT\" não foi alterado.");
-    EXPECT_EQ(fim->icone, IconeCaixa::Erro);
-    EXPECT_EQ(v->legenda, "ERRO");
+    EXPECT_TRUE(TerminouEmErro(Direcao::Envio, v->legenda));
     EXPECT_TRUE(f.Conectado());
 }
 
@@ -416,7 +413,7 @@ TEST_F(EnvioLote, ArquivoQueCresceDuranteOEnvio) {
     EXPECT_EQ(fim->texto, "Foi enviado 1 de 2 arquivos.\r\n\r\nNão foram enviados:\r\n\r\n"
                           "B.BIN\r\nHouve um erro ao enviar o arquivo. Tente novamente mais "
                           "tarde.");
-    EXPECT_EQ(fim->icone, IconeCaixa::Erro);
+    EXPECT_TRUE(TerminouEmErro(Direcao::Envio, v->legenda));
     EXPECT_EQ(v->desfecho, Desfecho::Falhou);
 }
 

@@ -374,16 +374,13 @@ TEST_F(Transferencia, EnvioRecusadoApagaSoORestoEAvisa) {
         } else {
             EXPECT_EQ(ReadAll(f.PastaEmpresa() / "PRFTP.SSS"), "resto");
         }
-        EXPECT_EQ(v->legenda, "ERRO");
+        EXPECT_TRUE(TerminouEmErro(Direcao::Envio, v->legenda));
         EXPECT_TRUE(v->sair);
         EXPECT_TRUE(v->sairComFoco);
         EXPECT_FALSE(v->atualizar);
-        const CaixaMostrada* erro = Caixa(QStringLiteral("Enviar atualização"));
-        ASSERT_NE(erro, nullptr);
-        EXPECT_EQ(erro->texto,
+        EXPECT_EQ(UltimaCaixa(QStringLiteral("Enviar atualização")),
                   "Houve um erro ao enviar o arquivo. Tente novamente mais tarde.\r\n\r\n"
                   "O servidor recusou a operação.\n550 APPE refused by the test server.");
-        EXPECT_EQ(erro->icone, IconeCaixa::Erro);
         EXPECT_TRUE(f.Conectado());
     }
 }
@@ -447,11 +444,9 @@ TEST_F(Transferencia, RenomeFinalSobreArquivoExistente) {
         else
             EXPECT_FALSE(fs::exists(temporario));
         if (c.mensagem) {
-            EXPECT_EQ(v->legenda, "ERRO");
-            const CaixaMostrada* erro = Caixa(QStringLiteral("Enviar atualização"));
-            ASSERT_NE(erro, nullptr);
-            EXPECT_EQ(erro->texto, QString::fromUtf8(c.mensagem));
-            EXPECT_EQ(erro->icone, IconeCaixa::Erro);
+            EXPECT_TRUE(TerminouEmErro(Direcao::Envio, v->legenda));
+            EXPECT_EQ(UltimaCaixa(QStringLiteral("Enviar atualização")),
+                      QString::fromUtf8(c.mensagem));
         } else {
             EXPECT_EQ(v->legenda, "Concluído");
             EXPECT_TRUE(MostrouTexto(QStringLiteral("Atualização concluída com êxito.")));
@@ -500,15 +495,17 @@ TEST_F(Transferencia, ExclusaoDoAnteriorSemRespostaDizOQueFicou) {
             break;
         }
         bool pediu = false;
+        const std::size_t recebidosAntes = f.Servidor().Received().size();
         SelecionaLocal(QStringLiteral("pedido.txt"));
         auto v = AgendaJanela<TFrmAtualiza>(true, [&](TFrmAtualiza& j) {
             if (c.fim != Fim::Cancelado)
                 return;
             // Once the server holds the delete, the user presses SAIR.
             QuandoAcontecer(
-                [this] {
+                [this, recebidosAntes] {
                     const auto r = f.Servidor().Received();
-                    return std::find(r.begin(), r.end(), "DELE PEDIDO.TXT") != r.end();
+                    return std::find(r.begin() + static_cast<std::ptrdiff_t>(recebidosAntes),
+                                     r.end(), "DELE PEDIDO.TXT") != r.end();
                 },
                 [&, janela = &j] {
                     pediu = true;
@@ -530,15 +527,12 @@ TEST_F(Transferencia, ExclusaoDoAnteriorSemRespostaDizOQueFicou) {
         if (c.anteriorFica) {
             EXPECT_EQ(ReadAll(final), "anterior");
         }
-        const CaixaMostrada* erro = Caixa(QStringLiteral("Enviar atualização"));
-        ASSERT_NE(erro, nullptr);
-        EXPECT_EQ(erro->texto,
+        EXPECT_TRUE(TerminouEmErro(Direcao::Envio, v->legenda));
+        EXPECT_EQ(UltimaCaixa(QStringLiteral("Enviar atualização")),
                   inicio +
                       (c.anteriorFica
                            ? QStringLiteral("\"PEDIDO.TXT\" não foi alterado.")
                            : QStringLiteral("o arquivo anterior \"PEDIDO.TXT\" foi apagado.")));
-        EXPECT_EQ(erro->icone, IconeCaixa::Erro);
-        EXPECT_EQ(v->legenda, "ERRO");
         EXPECT_TRUE(v->sair);
         // The main window goes on connected, in the same folder.
         EXPECT_TRUE(f.Conectado());
@@ -617,10 +611,9 @@ TEST_F(Transferencia, EnvioQueFalhaNuncaPerdeOArquivoAnterior) {
                 continue;
             }
             EXPECT_TRUE(MesmoConteudo(ReadAll(final), anterior));
-            EXPECT_EQ(v->legenda, "ERRO");
-            EXPECT_TRUE(MostrouInicio(
+            EXPECT_TRUE(TerminouEmErro(
+                Direcao::Envio, v->legenda,
                 QStringLiteral("Houve um erro ao enviar o arquivo. Tente novamente mais tarde.")));
-            EXPECT_FALSE(MostrouTexto(QStringLiteral("Atualização concluída com êxito.")));
             switch (fim) {
             case Fim::AppeRecusado:
                 EXPECT_FALSE(fs::exists(temporario));
@@ -716,9 +709,8 @@ TEST_F(Transferencia, VerificacaoDoTamanhoEnviado) {
             EXPECT_TRUE(MesmoConteudo(ReadAll(final), dados));
         } else {
             EXPECT_TRUE(feito);
-            EXPECT_EQ(v->legenda, "ERRO");
+            EXPECT_TRUE(TerminouEmErro(Direcao::Envio, v->legenda));
             EXPECT_FALSE(fs::exists(final));
-            EXPECT_FALSE(MostrouTexto(QStringLiteral("Atualização concluída com êxito.")));
         }
     }
 }
@@ -729,11 +721,11 @@ TEST_F(Transferencia, ConexaoCaiNoMeioDoEnvio) {
     EscreveArquivo(PastaLocal() / "grande.bin", Conteudo(512 * 1024, 'g'));
     f.Servidor().DieAfterBytes(100 * 1024);
     const auto v = Envia(QStringLiteral("grande.bin"));
-    EXPECT_EQ(v->legenda, "ERRO");
+    EXPECT_TRUE(TerminouEmErro(
+        Direcao::Envio, v->legenda,
+        QStringLiteral("Houve um erro ao enviar o arquivo. Tente novamente mais tarde.")));
     EXPECT_TRUE(v->sair);
     EXPECT_FALSE(v->atualizar);
-    EXPECT_TRUE(MostrouInicio(
-        QStringLiteral("Houve um erro ao enviar o arquivo. Tente novamente mais tarde.")));
     EXPECT_FALSE(fs::exists(f.PastaEmpresa() / "GRANDE.BIN"));
     EXPECT_FALSE(f->PnlAguarde->isVisible());
     EXPECT_EQ(f->sessao->Tag, 0);
@@ -754,11 +746,11 @@ TEST_F(Transferencia, ArquivoLocalSumidoNaoTocaNoServidor) {
     ASSERT_TRUE(v->apareceu);
     EXPECT_EQ(v->nome, "");
     EXPECT_EQ(v->tamanho, "");
-    EXPECT_EQ(v->legenda, "ERRO");
+    EXPECT_TRUE(TerminouEmErro(
+        Direcao::Envio, v->legenda,
+        QStringLiteral("Houve um erro ao enviar o arquivo. Tente novamente mais tarde.")));
     EXPECT_TRUE(v->sair);
     EXPECT_EQ(ReadAll(f.PastaEmpresa() / "LEIAME"), "do servidor");
-    EXPECT_TRUE(MostrouInicio(
-        QStringLiteral("Houve um erro ao enviar o arquivo. Tente novamente mais tarde.")));
 }
 
 TEST_F(Transferencia, SairSemEnviarAindaAtualizaALista) {
@@ -1137,16 +1129,14 @@ TEST_F(Transferencia, ConexaoCaiNoMeioDoDownload) {
     EXPECT_TRUE(f.EsperaOcioso());
     ASSERT_TRUE(v->apareceu);
 
-    EXPECT_EQ(v->legenda, "ERRO");
+    EXPECT_TRUE(TerminouEmErro(Direcao::Download, v->legenda));
     EXPECT_TRUE(v->sair);
     EXPECT_TRUE(v->sairComFoco);
     EXPECT_FALSE(v->atualizar);
-    const CaixaMostrada* erro = Caixa(QStringLiteral("Download de arquivos"));
-    ASSERT_NE(erro, nullptr);
     // The reason in Portuguese, as the main window tells it.
-    EXPECT_EQ(erro->texto, "Houve um erro ao baixar o arquivo. Tente novamente mais tarde.\r\n\r\n"
-                           "O servidor encerrou a conexão.");
-    EXPECT_EQ(erro->icone, IconeCaixa::Erro);
+    EXPECT_EQ(UltimaCaixa(QStringLiteral("Download de arquivos")),
+              "Houve um erro ao baixar o arquivo. Tente novamente mais tarde.\r\n\r\n"
+              "O servidor encerrou a conexão.");
     EXPECT_FALSE(fs::exists(PastaLocal() / "GRANDE.BIN.ZEV"));
     EXPECT_FALSE(fs::exists(PastaLocal() / "GRANDE.BIN"));
     EXPECT_EQ(ReadAll(escolhido), "o arquivo do usuário");
@@ -1195,8 +1185,8 @@ TEST_F(Transferencia, TamanhoRecebidoDiferenteDoAnunciado) {
     EXPECT_TRUE(f.EsperaOcioso());
     ASSERT_TRUE(v->apareceu);
     EXPECT_EQ(v->tamanho, "6 Bytes");
-    EXPECT_EQ(v->legenda, "ERRO");
-    EXPECT_TRUE(MostrouInicio(
+    EXPECT_TRUE(TerminouEmErro(
+        Direcao::Download, v->legenda,
         QStringLiteral("Houve um erro ao baixar o arquivo. Tente novamente mais tarde.")));
     EXPECT_FALSE(fs::exists(PastaLocal() / "NOTAS.CSV.ZEV"));
     EXPECT_FALSE(fs::exists(PastaLocal() / "NOTAS.CSV"));
@@ -1377,8 +1367,7 @@ TEST_F(Transferencia, DownloadNaoTocaNoQueNaoCriou) {
             EXPECT_TRUE(MostrouTexto(QStringLiteral("Download concluído com êxito.")));
             EXPECT_EQ(Caixa(QStringLiteral("Download de arquivos"))->icone, IconeCaixa::Exclamacao);
         } else {
-            EXPECT_EQ(v->legenda, "ERRO");
-            EXPECT_FALSE(MostrouTexto(QStringLiteral("Download concluído com êxito.")));
+            EXPECT_TRUE(TerminouEmErro(Direcao::Download, v->legenda));
         }
         // Whatever happened, the local pane shows the folder as it is now.
         const QStringList locais = FixturePrincipal::Itens(f->Arquivos);
@@ -1407,11 +1396,11 @@ TEST_F(Transferencia, ServidorParadoTerminaPeloLimiteDeInatividade) {
     f.Servidor().Stall(false);
     EXPECT_TRUE(f.EsperaOcioso());
     ASSERT_TRUE(v->apareceu);
-    EXPECT_EQ(v->legenda, "ERRO");
+    EXPECT_TRUE(TerminouEmErro(
+        Direcao::Download, v->legenda,
+        QStringLiteral("Houve um erro ao baixar o arquivo. Tente novamente mais tarde.")));
     EXPECT_TRUE(v->sair);
     EXPECT_FALSE(v->transferindoNoFim);
-    EXPECT_TRUE(MostrouInicio(
-        QStringLiteral("Houve um erro ao baixar o arquivo. Tente novamente mais tarde.")));
     EXPECT_EQ(ReadAll(escolhido), "meu");
     EXPECT_FALSE(fs::exists(PastaLocal() / "LEIAME.TXT.ZEV"));
 }
@@ -1429,15 +1418,12 @@ TEST_F(Transferencia, RenomeFinalImpedidoGuardaOsDados) {
     f.Clica("BtnBaixar");
     EXPECT_TRUE(f.EsperaOcioso());
     ASSERT_TRUE(v->apareceu);
-    EXPECT_EQ(v->legenda, "ERRO");
+    EXPECT_TRUE(TerminouEmErro(Direcao::Download, v->legenda));
     EXPECT_EQ(ReadAll(final), "já estava aqui");
     EXPECT_EQ(ReadAll(PastaLocal() / "LEIAME.TXT.ZEV"), "leia-me\n");
-    const CaixaMostrada* erro = Caixa(QStringLiteral("Download de arquivos"));
-    ASSERT_NE(erro, nullptr);
-    EXPECT_TRUE(erro->texto.contains(QDir::toNativeSeparators(
-        QString::fromStdString((PastaLocal() / "LEIAME.TXT.ZEV").generic_string()))));
-    EXPECT_EQ(erro->icone, IconeCaixa::Erro);
-    EXPECT_FALSE(MostrouTexto(QStringLiteral("Download concluído com êxito.")));
+    EXPECT_TRUE(UltimaCaixa(QStringLiteral("Download de arquivos"))
+                    .contains(QDir::toNativeSeparators(QString::fromStdString(
+                        (PastaLocal() / "LEIAME.TXT.ZEV").generic_string()))));
 }
 
 // A name holding a separator is offered to the save dialog by its last part only.
