@@ -1,8 +1,10 @@
 # Windows build of the tests (native, or MinGW under Wine): the helpers that
 # fork Linux servers, use POSIX sockets or need vsftpd's local account have
-# Windows stand-ins in windows-platform/support; the test servers themselves
-# are started on the Linux side by the process broker of scripts/test-windows.
-set(zev_posix_only ChildProcess.cpp TempDir.cpp TestServers.cpp Vsftpd.cpp)
+# Windows stand-ins in windows-platform/support (TempDir serves both builds from
+# tests/support, with its folder creation behind _WIN32); the test servers
+# themselves are started on the Linux side by the process broker of
+# scripts/test-windows.
+set(zev_posix_only ChildProcess.cpp TestServers.cpp Vsftpd.cpp)
 get_target_property(zev_support_sources zev_test_support SOURCES)
 foreach(f ${zev_posix_only})
   list(REMOVE_ITEM zev_support_sources ${CMAKE_CURRENT_SOURCE_DIR}/support/${f})
