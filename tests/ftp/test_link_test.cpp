@@ -2,6 +2,7 @@
 // what it carries arrives whole, for our engine, lftp and curl, plain and FTPS,
 // against pyftpdlib and vsftpd; its delay, counts and faults do what they say.
 
+#include "FtpChecks.h"
 #include "FtpClient.h"
 #include "TempDir.h"
 #include "TestLink.h"
@@ -38,16 +39,6 @@ std::string RandomBytes(std::size_t n, unsigned seed) {
 
 double SecondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-template <class Fn> FtpError Failure(Fn&& fn) {
-    try {
-        fn();
-    } catch (const FtpError& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no FtpError";
-    return FtpError(FtpError::Kind::Protocol, "none");
 }
 
 int Shell(const std::string& command) {
