@@ -33,6 +33,8 @@ FixturePrincipal::FixturePrincipal(OpcoesPrincipal opcoes) : opcoes_(std::move(o
     std::string usuario = kUsuarioFtp;
     std::string senhaFtp = kSenhaFtp;
     std::uint16_t porta = 0;
+    if (opcoes_.linha)
+        linha_ = std::make_unique<test::TestLink>(*opcoes_.linha);
     if (opcoes_.vsftpd) {
         // Each session runs as its account: the tree becomes the shared
         // account's, each company's folder its own account's.
@@ -50,13 +52,21 @@ FixturePrincipal::FixturePrincipal(OpcoesPrincipal opcoes) : opcoes_(std::move(o
             vo.ownRoots[usuario] = raizFtp_.path() / opcoes_.contaDaEmpresa;
         }
         senhaFtp = test::Vsftpd::PasswordOf(usuario);
+        if (linha_)
+            vo = linha_->Behind(vo);
         vsftpd_ = std::make_unique<test::Vsftpd>(raizFtp_.path(), vo);
         porta = vsftpd_->port();
     } else {
         test::PyFtpOptions o = opcoes_.servidor;
         o.users = {{usuario, senhaFtp, opcoes_.contaDaEmpresa}};
+        if (linha_)
+            o = linha_->Behind(o);
         servidor_ = std::make_unique<test::PyFtpServer>(raizFtp_.path(), o);
         porta = servidor_->port();
+    }
+    if (linha_) {
+        linha_->ForwardTo(porta);
+        porta = linha_->port();
     }
 
     // The installation: the company file on the program's drive.

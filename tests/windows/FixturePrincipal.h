@@ -8,6 +8,7 @@
 #include "FakePlataforma.h"
 #include "PyFtpServer.h"
 #include "TempDir.h"
+#include "TestLink.h"
 #include "UntPrincipal.h"
 #include "Vsftpd.h"
 
@@ -52,6 +53,9 @@ struct OpcoesPrincipal {
     std::string contaDaEmpresa;
     // PastaEmpresa=/ on every profile.
     bool empresaNaPastaInicial = false;
+    // The server sits behind a test link (delay, narrow pipe, cuts): every
+    // profile names the link instead of the server.
+    std::optional<test::TestLinkOptions> linha;
 };
 
 class FixturePrincipal {
@@ -70,6 +74,8 @@ public:
     TFrmPrincipal* operator->() { return janela_.get(); }
     bool JanelaExiste() const { return janela_ != nullptr; }
     test::PyFtpServer& Servidor() { return *servidor_; }
+    // The link in front of the server (OpcoesPrincipal::linha).
+    test::TestLink& Linha() { return *linha_; }
     // What the server logged so far, whichever it is.
     std::string LogServidor() const;
     test::FakePlataforma& Plataforma() { return plataforma_; }
@@ -107,6 +113,7 @@ private:
     OpcoesPrincipal opcoes_;
     test::TempDir raizFtp_{"zev-principal-ftp"};
     test::FakePlataforma plataforma_;
+    std::unique_ptr<test::TestLink> linha_;
     std::unique_ptr<test::PyFtpServer> servidor_;
     std::unique_ptr<test::Vsftpd> vsftpd_;
     Configuracao config_;

@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <utility>
 
 namespace zev::test {
 
@@ -26,6 +27,7 @@ struct FimTransferencia {
 
 class FixtureTransferencia : public ::testing::Test {
 protected:
+    explicit FixtureTransferencia(OpcoesPrincipal opcoes = {}) : f(std::move(opcoes)) {}
     void SetUp() override;
 
     std::filesystem::path PastaLocal() const { return local_.path(); }
