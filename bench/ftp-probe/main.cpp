@@ -25,9 +25,10 @@ constexpr const char* kUsage =
     "usage: ftp-probe [--tls=off|auto|required] [--ca=FILE] ftp://USER@HOST:PORT/DIR COMMAND "
     "[ARGS]\n"
     "commands: pwd | ls | get REMOTE LOCAL | put LOCAL REMOTE | size NAME | mkdir NAME |\n"
-    "          rmdir NAME | rm NAME | mv OLD NEW | batch LOCAL...\n"
+    "          rmdir NAME | rm NAME | mv OLD NEW | batch LOCAL... | fetch LOCALDIR REMOTE...\n"
     "batch sends each LOCAL by the safe upload under its own file name, through a\n"
     "temporary name free in a listing taken first; one line per file on stdout.\n"
+    "fetch downloads each REMOTE into LOCALDIR under its own name, one after another.\n"
     "The password is read from the environment variable FTP_PASSWORD.\n";
 
 int Usage() {
@@ -241,9 +242,18 @@ int Batch(FtpClient& ftp, const std::vector<std::string>& locals) {
     return status;
 }
 
+// Each file by the engine's download (EPSV, RETR), one after another on one session.
+int Fetch(FtpClient& ftp, const std::vector<std::string>& args) {
+    for (std::size_t i = 1; i < args.size(); ++i)
+        ftp.Get(args[i], args[0] + "/" + BaseName(args[i]));
+    return 0;
+}
+
 int Run(FtpClient& ftp, const std::string& command, const std::vector<std::string>& args) {
     if (command == "batch")
         return args.empty() ? Usage() : Batch(ftp, args);
+    if (command == "fetch")
+        return args.size() < 2 ? Usage() : Fetch(ftp, args);
     const std::map<std::string, std::size_t> arity = {{"pwd", 0},   {"ls", 0},   {"get", 2},
                                                       {"put", 2},   {"size", 1}, {"mkdir", 1},
                                                       {"rmdir", 1}, {"rm", 1},   {"mv", 2}};
