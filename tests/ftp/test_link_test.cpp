@@ -10,9 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <future>
 #include <memory>
@@ -32,8 +34,10 @@ namespace {
 std::string RandomBytes(std::size_t n, unsigned seed) {
     std::mt19937 random(seed);
     std::string bytes(n, '\0');
-    for (char& c : bytes)
-        c = static_cast<char>(random() & 0xff);
+    for (std::size_t i = 0; i < n; i += 4) {
+        const std::uint32_t word = static_cast<std::uint32_t>(random());
+        std::memcpy(bytes.data() + i, &word, std::min<std::size_t>(4, n - i));
+    }
     return bytes;
 }
 
