@@ -2,7 +2,6 @@
 // pipe) that drops in the middle of the file: the transfer window fails
 // cleanly, with its failure box, and leaves no file that looks complete.
 
-#include "Caixas.h"
 #include "FixturePrincipal.h"
 #include "FixtureTransferencia.h"
 #include "PedidoTransferencia.h"
@@ -32,15 +31,6 @@ protected:
     TransferenciaPelaLinha() : FixtureTransferencia(PelaLinha()) {}
 };
 
-// The transfer window's failure box: the first error box (the main window's
-// own, for the refresh that follows on the dead connection, comes after it).
-const CaixaMostrada* CaixaDeErro() {
-    for (const CaixaMostrada& c : Caixas::Mostradas())
-        if (c.icone == IconeCaixa::Erro)
-            return &c;
-    return nullptr;
-}
-
 constexpr std::size_t kTamanho = 2 << 20;
 constexpr std::int64_t kAteOCorte = 256 << 10;
 
@@ -55,13 +45,10 @@ TEST_F(TransferenciaPelaLinha, LinhaCaiNoMeioDoDownload) {
     const auto fim = Baixa(QStringLiteral("GRANDE.BIN"), escolhido);
 
     ASSERT_TRUE(fim->apareceu);
-    EXPECT_EQ(fim->legenda, "ERRO");
+    EXPECT_TRUE(TerminouEmErro(Direcao::Download, fim->legenda,
+                               "Houve um erro ao baixar o arquivo. Tente novamente mais tarde."
+                               "\r\n\r\nO servidor encerrou a conexão."));
     EXPECT_EQ(fim->desfecho, Desfecho::Falhou);
-    const CaixaMostrada* erro = CaixaDeErro();
-    ASSERT_NE(erro, nullptr);
-    EXPECT_EQ(erro->titulo, "Download de arquivos");
-    EXPECT_EQ(erro->texto, "Houve um erro ao baixar o arquivo. Tente novamente mais tarde.\r\n\r\n"
-                           "O servidor encerrou a conexão.");
     EXPECT_GE(f.Linha().Counts().cuts, 2) << f.Linha().Log();
     // Nothing under the chosen name nor the temporary one.
     EXPECT_FALSE(fs::exists(escolhido));
@@ -75,13 +62,10 @@ TEST_F(TransferenciaPelaLinha, LinhaCaiNoMeioDoEnvio) {
     f.Linha().CutAfter(kAteOCorte);
     const auto fim = Envia(QStringLiteral("grande.bin"));
 
-    EXPECT_EQ(fim->legenda, "ERRO");
+    EXPECT_TRUE(TerminouEmErro(Direcao::Envio, fim->legenda,
+                               "Houve um erro ao enviar o arquivo. Tente novamente mais tarde."
+                               "\r\n\r\nO servidor encerrou a conexão."));
     EXPECT_EQ(fim->desfecho, Desfecho::Falhou);
-    const CaixaMostrada* erro = CaixaDeErro();
-    ASSERT_NE(erro, nullptr);
-    EXPECT_EQ(erro->titulo, "Enviar atualização");
-    EXPECT_EQ(erro->texto, "Houve um erro ao enviar o arquivo. Tente novamente mais tarde.\r\n\r\n"
-                           "O servidor encerrou a conexão.");
     EXPECT_GE(f.Linha().Counts().cuts, 2) << f.Linha().Log();
     // The final name is never reached by a part of the file.
     EXPECT_FALSE(fs::exists(f.PastaEmpresa() / "GRANDE.BIN"));
