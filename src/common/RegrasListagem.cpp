@@ -1,5 +1,6 @@
 #include "RegrasListagem.h"
 
+#include "CaixaNomes.h"
 #include "Funcoes.h"
 
 namespace zev {
@@ -50,6 +51,10 @@ std::optional<std::string> NomeMostrado(std::string_view listado, bool mostraPai
 bool MostradoComo(std::string_view listado, std::string_view mostrado) {
     const std::optional<std::string> nome = NomeMostrado(listado, true);
     return nome && *nome == mostrado;
+}
+
+std::string ChaveNoServidor(std::string_view nome) {
+    return DobraCaixa(Apara(nome));
 }
 
 } // namespace zev

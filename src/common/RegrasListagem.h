@@ -34,4 +34,10 @@ std::optional<std::string> NomeMostrado(std::string_view listado, bool mostraPai
 // listing order is the one a command on that name means.
 bool MostradoComo(std::string_view listado, std::string_view mostrado);
 
+// A name as a server that does not tell letter case apart sees it, outer
+// spaces aside as the lists drop them: two names with one key may be one file
+// on the server ("ação.txt", " AÇÃO.TXT"). For every check of "is this name
+// taken there?"; the names shown and sent stay as NomeMostrado makes them.
+std::string ChaveNoServidor(std::string_view nome);
+
 } // namespace zev

@@ -1,5 +1,6 @@
 #include "ArquivoFragmentos.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,7 +16,7 @@ RegistroFragmentos ArquivoFragmentos::Le() const {
     QFile arquivo(caminho_);
     if (!arquivo.open(QIODevice::ReadOnly))
         return {};
-    return RegistroFragmentos::Le(arquivo.readAll().toStdString());
+    return RegistroFragmentos::Le(arquivo.readAll().toStdString(), Agora());
 }
 
 void ArquivoFragmentos::Grava(const RegistroFragmentos& registro) const {
@@ -30,16 +31,15 @@ void ArquivoFragmentos::Grava(const RegistroFragmentos& registro) const {
     arquivo.commit();
 }
 
-void ArquivoFragmentos::Anota(const FragmentoEnvio& fragmento) const {
-    RegistroFragmentos registro = Le();
-    registro.Anota(fragmento);
-    Grava(registro);
+std::int64_t ArquivoFragmentos::Agora() {
+    return QDateTime::currentSecsSinceEpoch();
 }
 
-void ArquivoFragmentos::Esquece(const std::string& servidor, const std::string& pasta,
-                                const std::string& nome) const {
+void ArquivoFragmentos::Aplica(const MudancasRegistro& mudancas) const {
+    if (mudancas.anotar.empty() && mudancas.esquecer.empty())
+        return;
     RegistroFragmentos registro = Le();
-    registro.Esquece(servidor, pasta, nome);
+    registro.Aplica(mudancas);
     Grava(registro);
 }
 

@@ -15,14 +15,16 @@ public:
     // An empty path keeps nothing: every fragment then counts as the user's.
     explicit ArquivoFragmentos(QString caminho);
 
+    // Seconds since 1970 (UTC): when the record's entries are made and aged.
+    static std::int64_t Agora();
+
     RegistroFragmentos Le() const;
     // Writes the record; a file that cannot be written leaves the fragments
     // unrecorded, which only means they stay on the server.
     void Grava(const RegistroFragmentos& registro) const;
 
-    void Anota(const FragmentoEnvio& fragmento) const;
-    void Esquece(const std::string& servidor, const std::string& pasta,
-                 const std::string& nome) const;
+    // Reads the record again, applies the changes and writes it.
+    void Aplica(const MudancasRegistro& mudancas) const;
 
 private:
     QString caminho_;
