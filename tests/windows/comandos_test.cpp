@@ -250,6 +250,7 @@ TEST_F(Comandos, RenameAFileAndADirectory) {
 TEST_F(Comandos, RenameOntoATakenNameIsRefused) {
     CriaArquivo("LEIAME.TXT");
     CriaArquivo("importante.txt");
+    CriaArquivo("ação.txt");
     CriaPasta("PASTA");
     CriaPasta("ARQUIVO");
     std::ofstream(Raiz() / "PASTA" / "DENTRO.TXT") << "x";
@@ -270,6 +271,8 @@ TEST_F(Comandos, RenameOntoATakenNameIsRefused) {
     for (const Caso& c :
          {Caso{J().FtpArquivos, "LEIAME.TXT", "Importante.TXT ", arq("IMPORTANTE.TXT")},
           Caso{J().FtpArquivos, "LEIAME.TXT", "pasta", dir("PASTA")},
+          // Accented letters fold as a server on Windows folds them.
+          Caso{J().FtpArquivos, "LEIAME.TXT", "AÇÃO.TXT", arq("AÇÃO.TXT")},
           Caso{J().FtpDiretorio, "ARQUIVO", "leiame.txt", arq("LEIAME.TXT")},
           Caso{J().FtpDiretorio, "ARQUIVO", "PASTA", dir("PASTA")}}) {
         SCOPED_TRACE(c.resposta.toStdString());
@@ -289,6 +292,7 @@ TEST_F(Comandos, RenameOntoATakenNameIsRefused) {
     // Opened and closed at once: a Windows disk removes no file held open.
     EXPECT_TRUE(std::ifstream(Raiz() / "LEIAME.TXT").good());
     EXPECT_TRUE(std::ifstream(Raiz() / "importante.txt").good());
+    EXPECT_TRUE(std::ifstream(Raiz() / "ação.txt").good());
     EXPECT_TRUE(fs::exists(Raiz() / "PASTA" / "DENTRO.TXT"));
     EXPECT_TRUE(fs::exists(Raiz() / "ARQUIVO"));
 
@@ -308,6 +312,7 @@ TEST_F(Comandos, RenameOntoATakenNameIsRefused) {
 
     fs::remove(Raiz() / "LEIAME.TXT");
     fs::remove(Raiz() / "IMPORTANTE.TXT");
+    fs::remove(Raiz() / "ação.txt");
     fs::remove_all(Raiz() / "PASTA");
     fs::remove(Raiz() / "ARQUIVO");
     Atualiza();
