@@ -552,6 +552,79 @@ TEST_F(Comandos, RemoveADirectory) {
     Atualiza();
 }
 
+// "A.TXT" and "a.txt" both show as "A.TXT": a command on either row touches
+// that row's file and no other. Run on each row in turn, the two runs touch the
+// two different files.
+TEST_F(Comandos, TheSelectedRowIsTheFileTheCommandTouches) {
+    struct Caso {
+        const char* botao;
+        const char* verbo; // the command that names the file
+    };
+    for (const Caso& c : {Caso{"BtnExcluir", "DELE "}, Caso{"BtnRenomear", "RNFR "}}) {
+        SCOPED_TRACE(c.botao);
+        std::vector<std::string> tocados;
+        for (int linha = 0; linha < 2; ++linha) {
+            std::ofstream(Raiz() / "A.TXT") << "maiusculo";
+            std::ofstream(Raiz() / "a.txt") << "minusculo";
+            Atualiza();
+            const auto achados = J().FtpArquivos->findItems("A.TXT", Qt::MatchExactly);
+            ASSERT_EQ(achados.size(), 2);
+            J().FtpArquivos->setFocus(Qt::MouseFocusReason);
+            J().FtpArquivos->setCurrentItem(achados[linha]);
+            Caixas::Limpa();
+            Caixas::ProximaResposta(RespostaCaixa::Sim);
+            Caixas::ProximaEntrada("OUTRO.TXT");
+            const auto antes = Recebidos();
+            Clica(c.botao);
+            const std::string recebidos = RecebidosDesde(antes);
+            const auto verbo = recebidos.find(c.verbo);
+            ASSERT_NE(verbo, std::string::npos) << recebidos;
+            const std::string nome =
+                recebidos.substr(verbo + 5, recebidos.find('\n', verbo) - verbo - 5);
+            // Exactly the file named is gone from its name; the other stays.
+            const std::string outro = nome == "A.TXT" ? "a.txt" : "A.TXT";
+            EXPECT_FALSE(fs::exists(Raiz() / nome)) << recebidos;
+            EXPECT_TRUE(fs::exists(Raiz() / outro)) << recebidos;
+            tocados.push_back(nome);
+            for (const char* n : {"A.TXT", "a.txt", "OUTRO.TXT"})
+                fs::remove(Raiz() / n);
+        }
+        ASSERT_EQ(tocados.size(), 2u);
+        EXPECT_NE(tocados[0], tocados[1]);
+    }
+    Atualiza();
+}
+
+// Outside full-rights mode the handlers refuse by themselves, even with their
+// buttons still enabled: nothing is asked and nothing reaches the server.
+TEST_F(Comandos, FullRightsCommandsRefuseOutsideFullRightsMode) {
+    CriaArquivo("PROTEGIDO.TXT");
+    CriaPasta("PROTEGIDA");
+    Atualiza();
+    J().FModoInterno = false;
+    const auto antes = Recebidos();
+    for (const char* botao : {"BtnExcluir", "BtnRenomear", "BtnCriaDir", "BtnApagaDir"}) {
+        SCOPED_TRACE(botao);
+        Caixas::Limpa();
+        Caixas::ProximaEntrada("NOVO");
+        Caixas::ProximaResposta(RespostaCaixa::Sim);
+        const bool pasta = std::string(botao) == "BtnApagaDir";
+        Seleciona(pasta ? J().FtpDiretorio : J().FtpArquivos,
+                  pasta ? QStringLiteral("PROTEGIDA") : QStringLiteral("PROTEGIDO.TXT"));
+        Clica(botao);
+        EXPECT_TRUE(Caixas::Mostradas().empty());
+    }
+    J().FModoInterno = true;
+    const std::string recebidos = RecebidosDesde(antes);
+    for (const char* verbo : {"DELE", "RNFR", "MKD", "RMD"})
+        EXPECT_EQ(recebidos.find(verbo), std::string::npos) << recebidos;
+    EXPECT_TRUE(fs::exists(Raiz() / "PROTEGIDO.TXT"));
+    EXPECT_TRUE(fs::exists(Raiz() / "PROTEGIDA"));
+    fs::remove(Raiz() / "PROTEGIDO.TXT");
+    fs::remove(Raiz() / "PROTEGIDA");
+    Atualiza();
+}
+
 TEST_F(Comandos, InactiveButtonsEndTheirClickSilently) {
     CriaArquivo("INATIVO.TXT");
     Atualiza();
