@@ -10,6 +10,13 @@ namespace zev {
 
 ArquivoFragmentos::ArquivoFragmentos(QString caminho) : caminho_(std::move(caminho)) {}
 
+QString ArquivoFragmentos::CaminhoDoUsuario(const Plataforma* plataforma) {
+    const std::string pasta = plataforma ? plataforma->PastaDadosUsuario() : std::string();
+    if (pasta.empty())
+        return {};
+    return QString::fromStdString(pasta) + QStringLiteral("fragmentos-envio.txt");
+}
+
 RegistroFragmentos ArquivoFragmentos::Le() const {
     if (caminho_.isEmpty())
         return {};

@@ -3,6 +3,7 @@
 
 #include "UntPrincipal.h"
 
+#include "ArquivoFragmentos.h"
 #include "BotaoComando.h"
 #include "Caixas.h"
 #include "ChegadaListagem.h"
@@ -73,11 +74,11 @@ template <class Janela, class Pedido>
 ResultadoTransferencia MostraJanela(TFrmPrincipal& dono, QPointer<Janela>& referencia,
                                     Pedido pedido) {
     QPointer<TFrmPrincipal> eu(&dono);
-    const Configuracao* config = dono.Ambiente().config;
+    const Plataforma* plataforma = dono.Ambiente().plataforma;
     auto janela = std::make_unique<Janela>(
         &dono,
-        ServicosTransferencia{dono.sessao, dono.Ambiente().plataforma,
-                              config ? config->CaminhoRegistroFragmentos() : QString()},
+        ServicosTransferencia{dono.sessao, plataforma,
+                              ArquivoFragmentos::CaminhoDoUsuario(plataforma)},
         std::move(pedido));
     QPointer<Janela> viva(janela.get());
     referencia = janela.get();

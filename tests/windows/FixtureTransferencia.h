@@ -26,6 +26,10 @@ struct FimTransferencia {
 
 class FixtureTransferencia : public ::testing::Test {
 protected:
+    FixtureTransferencia() = default;
+    // A server with these faults or ways (the case-insensitive variant...).
+    explicit FixtureTransferencia(OpcoesPrincipal opcoes) : f(std::move(opcoes)) {}
+
     void SetUp() override;
 
     std::filesystem::path PastaLocal() const { return local_.path(); }

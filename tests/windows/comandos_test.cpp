@@ -595,6 +595,33 @@ TEST_F(Comandos, TheSelectedRowIsTheFileTheCommandTouches) {
     Atualiza();
 }
 
+// With "A.TXT" and "a.txt" both listed, renaming either onto the other's
+// spelling is refused: the server would replace the other file, or keep two.
+TEST_F(Comandos, RenameOntoTheOtherSpellingOfBothListedIsRefused) {
+    std::ofstream(Raiz() / "A.TXT") << "maiusculo";
+    std::ofstream(Raiz() / "a.txt") << "minusculo";
+    Atualiza();
+    for (int linha = 0; linha < 2; ++linha) {
+        const auto achados = J().FtpArquivos->findItems("A.TXT", Qt::MatchExactly);
+        ASSERT_EQ(achados.size(), 2);
+        J().FtpArquivos->setFocus(Qt::MouseFocusReason);
+        J().FtpArquivos->setCurrentItem(achados[linha]);
+        Caixas::Limpa();
+        Caixas::ProximaEntrada(linha == 0 ? "a.txt" : "A.TXT");
+        const auto antes = Recebidos();
+        Clica("BtnRenomear");
+        ASSERT_EQ(Caixas::Mostradas().size(), 2u);
+        EXPECT_EQ(Caixas::Mostradas()[1].texto,
+                  QStringLiteral("Já existe um arquivo com o nome \"A.TXT\"."));
+        EXPECT_EQ(RecebidosDesde(antes).find("RNFR"), std::string::npos);
+    }
+    EXPECT_EQ(ReadAll(Raiz() / "A.TXT"), "maiusculo");
+    EXPECT_EQ(ReadAll(Raiz() / "a.txt"), "minusculo");
+    fs::remove(Raiz() / "A.TXT");
+    fs::remove(Raiz() / "a.txt");
+    Atualiza();
+}
+
 // Outside full-rights mode the handlers refuse by themselves, even with their
 // buttons still enabled: nothing is asked and nothing reaches the server.
 TEST_F(Comandos, FullRightsCommandsRefuseOutsideFullRightsMode) {
