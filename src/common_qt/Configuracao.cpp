@@ -159,11 +159,4 @@ Configuracao Configuracao::CarregaPadrao() {
     throw ErroConfiguracao(lugares);
 }
 
-QString Configuracao::CaminhoRegistroFragmentos() const {
-    const QFileInfo ini(arquivo);
-    if (arquivo.isEmpty() || !ini.isAbsolute())
-        return {};
-    return ini.absolutePath() + QStringLiteral("/fragmentos-envio.txt");
-}
-
 } // namespace zev

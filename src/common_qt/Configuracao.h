@@ -57,9 +57,6 @@ struct Configuracao {
     // From the first of those places that holds the file; when none does, the
     // error names every place, since the user may have put it in either.
     static Configuracao CarregaPadrao();
-    // The record of the remote fragments failed uploads left, in the folder
-    // of the settings file; empty when the settings came from no file.
-    QString CaminhoRegistroFragmentos() const;
 };
 
 } // namespace zev

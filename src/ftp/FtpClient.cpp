@@ -170,6 +170,7 @@ struct FtpClient::Impl {
     std::vector<ListEntry> listing;
     std::vector<char> block;
     std::int64_t confirmedBytes = -1;
+    bool transferAccepted = false;
 
     // A call cancelled while it waited for its reply or its data leaves the
     // control connection open and in step but for that one reply: the session
@@ -416,6 +417,15 @@ std::int64_t FtpClient::Size(const std::string& name) {
     });
 }
 
+std::string FtpClient::ModifiedTime(const std::string& name) {
+    return impl_->Run([&]() -> std::string {
+        Reply reply = impl_->Command(impl_->Named("MDTM", name));
+        if (reply.code != 213)
+            return {};
+        return ParseMdtmReply(reply.text).value_or(std::string());
+    });
+}
+
 std::unique_ptr<Channel> FtpClient::Impl::OpenPassive() {
     std::uint16_t port = 0;
     if (!pasvOnly) {
@@ -457,6 +467,7 @@ std::unique_ptr<Channel> FtpClient::Impl::StartTransfer(const std::string& comma
         data->Close();
         Refused(start);
     }
+    transferAccepted = true;
     if (protectedData) {
         // A copy of the control connection's session, not the session itself:
         // OpenSSL marks the session of a connection freed without our close_notify
@@ -649,6 +660,7 @@ const std::vector<ListEntry>& FtpClient::DirectoryListing() const {
 void FtpClient::Put(const std::string& localPath, const std::string& remoteName, bool append) {
     Impl& d = *impl_;
     d.confirmedBytes = -1;
+    d.transferAccepted = false;
     d.Run([&] {
         const std::string command = d.Named(append ? "APPE" : "STOR", remoteName);
         LocalFile file = LocalFile::OpenForReading(localPath);
@@ -683,6 +695,7 @@ void FtpClient::Get(const std::string& remoteName, const std::string& localPath,
                     std::int64_t knownSize) {
     Impl& d = *impl_;
     d.confirmedBytes = -1;
+    d.transferAccepted = false;
     d.Run([&] {
         const std::string command = d.Named("RETR", remoteName);
         LocalFile file = LocalFile::Create(localPath);
@@ -722,6 +735,10 @@ void FtpClient::Get(const std::string& remoteName, const std::string& localPath,
 
 std::int64_t FtpClient::ConfirmedBytes() const {
     return impl_->confirmedBytes;
+}
+
+bool FtpClient::TransferAccepted() const {
+    return impl_->transferAccepted;
 }
 
 void FtpClient::Cancel() {

@@ -214,6 +214,22 @@ TEST(ReplyTexts, Size) {
     }
 }
 
+TEST(ReplyTexts, Mdtm) {
+    const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
+        {"20261218054512", "20261218054512"},
+        {"213 20261218054512", "20261218054512"},
+        {" 20261218054512.123 ", "20261218054512.123"},
+        {"2026121805451", std::nullopt},   // a digit short
+        {"20261218054512.", std::nullopt}, // a point without a fraction
+        {"20261218054512 UTC", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [text, time] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(ParseMdtmReply(text), time);
+    }
+}
+
 TEST(ReplyTexts, Feat) {
     const auto f = ParseFeatReply(
         "Features:\n MLST type*;size*;modify*;\n utf8\n SIZE\n AUTH TLS;SSL\n REST STREAM\nEnd");

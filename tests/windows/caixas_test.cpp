@@ -447,6 +447,9 @@ TEST_F(Config, MissingOrBadKeyIsNamedAndNoValueIsShown) {
         {"Usuario=zev\n", "", "Perfil2/Usuario"},
         {"Porta=2121\n", "Porta=abc\n", "Perfil0/Porta"},
         {"Tls=required\n", "Tls=talvez\n", "Perfil2/Tls"},
+        // The engine reads 0 as no idle limit at all: a call could then wait for ever.
+        {"PrefixoSenha=ABC\n", "PrefixoSenha=ABC\nTempoOcioso=0\n", "Geral/TempoOcioso"},
+        {"PrefixoSenha=ABC\n", "PrefixoSenha=ABC\nTempoOcioso=86401\n", "Geral/TempoOcioso"},
         {"Usuario=web\n", "Usuario=web\nPastaEmpresa=/ACME\n", "Perfil1/PastaEmpresa"},
         // A quote left open, and a line that is no setting (named by its number).
         {"SenhaFtp=\"s3gr,edo;#x\"\n", "SenhaFtp=\"s3gr,edo;#x\n", "Geral/SenhaFtp"},
