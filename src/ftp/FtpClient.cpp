@@ -666,7 +666,9 @@ void FtpClient::Put(const std::string& localPath, const std::string& remoteName,
         LocalFile file = LocalFile::OpenForReading(localPath);
         d.block.resize(kBlockSize);
         auto data = d.StartTransfer(command);
+        data->TuneForSending();
         WorkMeter meter(OnWork, WorkMode::Write);
+        meter.SetPending([&] { return data->Unacknowledged(); });
         auto count = [&](std::size_t k) { meter.Add(k); };
         try {
             // Read and write through our block rather than sendfile: on loopback
