@@ -333,13 +333,12 @@ TEST_F(Config, QuotedBackslashAndAtSignValuesReadExactlyAsWritten) {
     std::string texto = kCompleta;
     texto.replace(texto.find("SenhaFtp="), std::strlen("SenhaFtp=\"s3gr,edo;#x\""),
                   "SenhaFtp=\"a\\\\b; \"c\"");
-    texto.replace(texto.find("PrefixoSenha=ABC"), std::strlen("PrefixoSenha=ABC"),
-                  "PrefixoSenha=@@AB");
+    texto.replace(texto.find("Usuario=zev"), std::strlen("Usuario=zev"), "Usuario=@@AB");
     texto.replace(texto.find("Usuario=clientes"), std::strlen("Usuario=clientes"),
                   "Usuario=DOMINIO\\ftp-acme\nSenhaFtp=pa\\ss");
     const Configuracao c = Configuracao::Carrega(Grava(texto));
     EXPECT_EQ(c.senhaFtp, QStringLiteral("a\\\\b; \"c"));
-    EXPECT_EQ(c.prefixoSenha, QStringLiteral("@@AB"));
+    EXPECT_EQ(c.perfis[2].usuario, QStringLiteral("@@AB"));
     EXPECT_EQ(c.perfis[0].usuario, QStringLiteral("DOMINIO\\ftp-acme"));
     EXPECT_EQ(c.SenhaFtpDoPerfil(0), QStringLiteral("pa\\ss"));
 }
@@ -451,6 +450,10 @@ TEST_F(Config, MissingOrBadKeyIsNamedAndNoValueIsShown) {
         // A quote left open, and a line that is no setting (named by its number).
         {"SenhaFtp=\"s3gr,edo;#x\"\n", "SenhaFtp=\"s3gr,edo;#x\n", "Geral/SenhaFtp"},
         {"PrefixoSenha=ABC\n", "PrefixoSenha=ABC\nclientes s3gr\n", "linha 6"},
+        // A prefix the login's field can never show: every customer refused.
+        {"PrefixoSenha=ABC\n", "PrefixoSenha=abc\n", "Geral/PrefixoSenha"},
+        {"PrefixoSenha=ABC\n", "PrefixoSenha=ABCD\n", "Geral/PrefixoSenha"},
+        {"PrefixoSenha=ABC\n", "PrefixoSenha=\"AB \"\n", "Geral/PrefixoSenha"},
     };
     for (const Caso& c : casos) {
         std::string texto = kCompleta;
@@ -469,6 +472,123 @@ TEST_F(Config, MissingOrBadKeyIsNamedAndNoValueIsShown) {
                 EXPECT_FALSE(msg.contains(QString::fromLatin1(segredo))) << msg.toStdString();
         }
     }
+}
+
+// A key the program does not read, out of its section or given twice would
+// be ignored or pick one of two values without a word (tls=required ignored:
+// the password in clear). Each stops the start with the file, the line and
+// the key; never the value.
+TEST_F(Config, AKeyOutOfPlaceIsNamedWithItsLine) {
+    using Falha = ErroConfiguracao::Falha;
+    struct Caso {
+        const char* linha;      // in the complete file
+        const char* substituta; // written in its place
+        Falha falha;
+        const char* chave;
+        int numero;
+        const char* frase;
+    };
+    const Caso casos[] = {
+        {"Tls=auto\n", "Tlss=required\n", Falha::ChaveDesconhecida, "Perfil0/Tlss", 10,
+         "Configuração desconhecida: Perfil0/Tlss\rna linha 10 do arquivo "},
+        {"Tls=auto\n", "Tls=required\nTls=off\n", Falha::ChaveRepetida, "Perfil0/Tls", 11,
+         "Configuração repetida: Perfil0/Tls\rna linha 11 do arquivo "},
+        {"Tls=auto\n", "Tls=required\ntls=off\n", Falha::ChaveRepetida, "Perfil0/tls", 11,
+         "Configuração repetida: Perfil0/tls\rna linha 11 do arquivo "},
+        {"PrefixoSenha=ABC\n", "PrefixoSenha=ABC\nHost=s3gr.exemplo.com\n", Falha::ChaveForaDaSecao,
+         "Geral/Host", 6, "Configuração fora da sua seção: Geral/Host\rna linha 6 do arquivo "},
+        {"[Geral]\n", "SenhaFtp=s3gr\n[Geral]\n", Falha::ChaveForaDaSecao, "SenhaFtp", 1,
+         "Configuração fora da sua seção: SenhaFtp\rna linha 1 do arquivo "},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.substituta);
+        std::string texto = kCompleta;
+        texto.replace(texto.find(c.linha), std::strlen(c.linha), c.substituta);
+        const QString caminho = Grava(texto);
+        try {
+            Configuracao::Carrega(caminho);
+            ADD_FAILURE() << "no error";
+        } catch (const ErroConfiguracao& e) {
+            EXPECT_EQ(e.falha, c.falha);
+            EXPECT_EQ(e.chave, QString::fromUtf8(c.chave));
+            EXPECT_EQ(e.linha, c.numero);
+            EXPECT_EQ(QString::fromUtf8(e.what()),
+                      QString::fromUtf8(c.frase) +
+                          QDir::toNativeSeparators(QFileInfo(caminho).absoluteFilePath()));
+        }
+    }
+}
+
+// Windows' own INI files ignore letter case, and so do the users who write
+// them: a lower-case tls=required in the profile is TLS required.
+TEST_F(Config, NamesInAnyLetterCaseAreRead) {
+    std::string texto = kCompleta;
+    texto.replace(texto.find("[Perfil0]"), std::strlen("[Perfil0]"), "[perfil0]");
+    texto.replace(texto.find("Tls=auto"), std::strlen("Tls=auto"), "tls=required");
+    texto.replace(texto.find("PrefixoSenha="), std::strlen("PrefixoSenha="), "PREFIXOSENHA=");
+    const Configuracao c = Configuracao::Carrega(Grava(texto));
+    EXPECT_EQ(c.perfis[0].tls, TlsMode::Required);
+    EXPECT_EQ(c.perfis[0].host, QStringLiteral("ftp.exemplo.com"));
+    EXPECT_EQ(c.prefixoSenha, QStringLiteral("ABC"));
+}
+
+// A file saved in the Windows ANSI code page (Notepad's old default) is read
+// as such: the password reaches the server as typed, not as a replacement
+// character. UTF-8, with or without a byte-order mark, is read as UTF-8.
+TEST_F(Config, TheAnsiCodePageAndUtf8AreBothRead) {
+    const std::pair<const char*, std::string> formas[] = {
+        {"code page", "SenhaFtp=\"dem\xE7\""},
+        {"UTF-8", "SenhaFtp=\"dem\xC3\xA7\""},
+        {"UTF-8 with BOM", "SenhaFtp=\"dem\xC3\xA7\""},
+    };
+    for (const auto& [nome, linha] : formas) {
+        SCOPED_TRACE(nome);
+        std::string texto = kCompleta;
+        texto.replace(texto.find("SenhaFtp="), std::strlen("SenhaFtp=\"s3gr,edo;#x\""), linha);
+        if (std::string(nome) == "UTF-8 with BOM")
+            texto.insert(0, "\xEF\xBB\xBF");
+        EXPECT_EQ(Configuracao::Carrega(Grava(texto)).senhaFtp, QStringLiteral("demç"));
+    }
+}
+
+// "TempoOcioso=6<NUL>000" read as 6, a NUL in a password that silently stops
+// the login: the line is named instead.
+TEST_F(Config, ANulByteIsNamedByItsLine) {
+    std::string texto = kCompleta;
+    const std::string comNul("TempoOcioso=6\0"
+                             "000\n",
+                             17);
+    texto.insert(texto.find("[Perfil0]"), comNul);
+    try {
+        Configuracao::Carrega(Grava(texto));
+        FAIL() << "no error";
+    } catch (const ErroConfiguracao& e) {
+        EXPECT_EQ(e.chave, QStringLiteral("linha 6"));
+    }
+}
+
+// A file that is there but cannot be read is not "not found": the box says
+// what is wrong with the file it names.
+TEST_F(Config, AnUnreadableFileIsToldApart) {
+    QString caminho = Grava(kCompleta);
+    QFile::setPermissions(caminho, QFileDevice::Permissions());
+    if (QFile arquivo(caminho); arquivo.open(QIODevice::ReadOnly)) {
+        // Permissions do not stop the administrator: a file that not even the
+        // administrator may read stands in.
+        caminho = QStringLiteral("/proc/sys/vm/drop_caches");
+        if (QFile outro(caminho); !QFileInfo(caminho).isFile() || outro.open(QIODevice::ReadOnly))
+            GTEST_SKIP() << "no unreadable file here";
+    }
+    try {
+        Configuracao::Carrega(caminho);
+        FAIL() << "no error";
+    } catch (const ErroConfiguracao& e) {
+        EXPECT_EQ(e.falha, ErroConfiguracao::Falha::ArquivoIlegivel);
+        EXPECT_EQ(QString::fromUtf8(e.what()),
+                  QStringLiteral("Não foi possível ler o arquivo de configuração:\r") +
+                      QDir::toNativeSeparators(QFileInfo(caminho).absoluteFilePath()));
+    }
+    QFile::setPermissions(Grava(kCompleta), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 } // namespace
