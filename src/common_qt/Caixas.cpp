@@ -1,5 +1,7 @@
 #include "Caixas.h"
 
+#include "CampoSenha.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -99,6 +101,10 @@ std::optional<QString> PedeTexto(QWidget* dono, const QString& titulo, const QSt
     caixa.setLabelText(rotulo);
     caixa.setInputMode(QInputDialog::TextInput);
     caixa.setTextEchoMode(eco);
+    if (eco == QLineEdit::Password) {
+        if (auto* campo = caixa.findChild<QLineEdit*>())
+            MostraAsteriscos(campo);
+    }
     caixa.setOkButtonText(QStringLiteral("OK"));
     caixa.setCancelButtonText(QStringLiteral("Cancelar"));
     caixa.setWindowModality(Qt::ApplicationModal);

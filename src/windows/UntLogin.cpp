@@ -1,6 +1,7 @@
 #include "UntLogin.h"
 
 #include "CampoMaiusculas.h"
+#include "CampoSenha.h"
 #include "Unitfunc.h"
 
 #include <QAbstractItemView>
@@ -37,17 +38,6 @@ constexpr int kTentativasMax = 3;
 constexpr int kLinhas[3] = {128, 180, 232};
 constexpr int kAlturaFaixa = 44;
 const QRect kFaixaBotoes(4, 326, kLargura - 8, 88);
-
-// The password field shows every character as "*".
-class EstiloSenha : public QProxyStyle {
-public:
-    int styleHint(StyleHint dica, const QStyleOption* opcao, const QWidget* widget,
-                  QStyleHintReturn* retorno) const override {
-        if (dica == SH_LineEdit_PasswordCharacter)
-            return '*';
-        return QProxyStyle::styleHint(dica, opcao, widget, retorno);
-    }
-};
 
 // The lists show the field colour inside their frame. Fusion paints a closed
 // list as a button, a gradient lighter than its palette; the field is painted
@@ -173,10 +163,7 @@ void TFrmLogin::MontaTela() {
     EdtSenha = new QLineEdit(this);
     EdtSenha->setObjectName(QStringLiteral("EdtSenha"));
     PintaCampo(EdtSenha, 2);
-    auto* estilo = new EstiloSenha;
-    estilo->setParent(EdtSenha);
-    EdtSenha->setStyle(estilo);
-    EdtSenha->setEchoMode(QLineEdit::Password);
+    MostraAsteriscos(EdtSenha);
     LigaMaiusculas(EdtSenha);
 
     BtnLogin = Botao(this, QStringLiteral("BtnLogin"), QStringLiteral("CONECTAR-SE"), 8,

@@ -145,7 +145,7 @@ TEST(Caixas, RealPasswordBoxNeverShowsWhatIsTyped) {
     CaixasReais reais;
     for (const bool aceita : {true, false}) {
         QLineEdit::EchoMode eco = QLineEdit::Normal;
-        QString titulo, rotulo;
+        QString titulo, rotulo, mostrado;
         auto agenda = QuandoAparecer<QInputDialog>([&](QInputDialog* d) {
             titulo = d->windowTitle();
             rotulo = d->labelText();
@@ -153,6 +153,7 @@ TEST(Caixas, RealPasswordBoxNeverShowsWhatIsTyped) {
             ASSERT_NE(campo, nullptr);
             eco = campo->echoMode();
             QTest::keyClicks(campo, QStringLiteral("Se\\gredo"));
+            mostrado = campo->displayText();
             if (aceita)
                 QTest::keyClick(campo, Qt::Key_Return);
             else
@@ -162,6 +163,8 @@ TEST(Caixas, RealPasswordBoxNeverShowsWhatIsTyped) {
             Caixas::Senha(nullptr, QStringLiteral("SENHA"), QStringLiteral("Informe a senha"));
         ASSERT_TRUE(agenda->executada);
         EXPECT_EQ(eco, QLineEdit::Password);
+        // A "*" for each character, as the login's password field shows.
+        EXPECT_EQ(mostrado, QStringLiteral("********"));
         EXPECT_EQ(titulo, QStringLiteral("SENHA"));
         EXPECT_EQ(rotulo, QStringLiteral("Informe a senha"));
         if (aceita)
