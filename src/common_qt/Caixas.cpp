@@ -5,8 +5,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -94,6 +97,23 @@ RespostaCaixa RespostaDe(QMessageBox::StandardButton b) {
 }
 
 // The one-line input box of Entrada and Senha; nullopt when cancelled.
+// The file dialog's dates in the program's locale: the file-system model
+// writes them in the system's, whatever the program chose.
+class DatasNoLocal : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& indice, int papel) const override {
+        constexpr int kColunaData = 3;
+        if (papel == Qt::DisplayRole && indice.column() == kColunaData) {
+            if (const auto* arquivos = qobject_cast<const QFileSystemModel*>(sourceModel()))
+                return QLocale().toString(arquivos->lastModified(mapToSource(indice)),
+                                          QLocale::ShortFormat);
+        }
+        return QIdentityProxyModel::data(indice, papel);
+    }
+};
+
 std::optional<QString> PedeTexto(QWidget* dono, const QString& titulo, const QString& rotulo,
                                  QLineEdit::EchoMode eco) {
     QInputDialog caixa(DonoOuAtiva(dono));
@@ -197,11 +217,21 @@ std::optional<QString> Caixas::SalvarArquivo(QWidget* dono, const QString& nomeI
         }
         return caminho;
     }
+    // Qt's own dialog, on every system: it speaks the program's language (the
+    // system's dialog speaks the system's, English under an English Wine).
     // The caller asks about replacing an existing file itself.
-    QString escolhido = QFileDialog::getSaveFileName(
-        DonoOuAtiva(dono), QString(),
-        pasta.isEmpty() ? nomeInicial : QDir(pasta).filePath(nomeInicial), QString(), nullptr,
-        QFileDialog::DontConfirmOverwrite);
+    QFileDialog caixa(DonoOuAtiva(dono));
+    caixa.setAcceptMode(QFileDialog::AcceptSave);
+    caixa.setFileMode(QFileDialog::AnyFile);
+    caixa.setOptions(QFileDialog::DontConfirmOverwrite | QFileDialog::DontUseNativeDialog);
+    caixa.setProxyModel(new DatasNoLocal(&caixa));
+    if (!pasta.isEmpty())
+        caixa.setDirectory(pasta);
+    caixa.selectFile(pasta.isEmpty() ? nomeInicial : QDir(pasta).filePath(nomeInicial));
+    caixa.setWindowModality(Qt::ApplicationModal);
+    if (caixa.exec() != QDialog::Accepted || caixa.selectedFiles().isEmpty())
+        return std::nullopt;
+    QString escolhido = caixa.selectedFiles().constFirst();
     if (escolhido.isEmpty())
         return std::nullopt;
     return escolhido;

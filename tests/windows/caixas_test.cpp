@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QKeyEvent>
@@ -22,6 +23,7 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -281,6 +283,51 @@ TEST(Convencoes, QtTextsInPortuguese) {
     QDialogButtonBox caixa(QDialogButtonBox::Cancel);
     EXPECT_EQ(caixa.button(QDialogButtonBox::Cancel)->text().remove(QLatin1Char('&')),
               QStringLiteral("Cancelar"));
+}
+
+// The save dialog speaks Portuguese whatever the system's language: its
+// buttons and captions, the type of a folder, and dates with Portuguese
+// months, not "Folder" and "18 Dec".
+TEST(Convencoes, TheSaveDialogInPortuguese) {
+    const QString pasta = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!QFile::exists(pasta + QStringLiteral("/qtbase_pt_BR.qm")))
+        GTEST_SKIP() << "qtbase_pt_BR.qm is not installed";
+    CarregaTraducoes(*qApp);
+    test::TempDir dir("zev-salvar");
+    dir.WriteFile("SUBPASTA/x.txt", "x");
+    const QDateTime quando(QDate(2026, 12, 18), QTime(6, 38));
+    {
+        QFile arquivo(QString::fromStdString(dir.WriteFile("LEIA.TXT", "x").string()));
+        ASSERT_TRUE(arquivo.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(arquivo.setFileTime(quando, QFileDevice::FileModificationTime));
+    }
+    const QString raiz = QString::fromStdString(dir.path().string());
+    CaixasReais reais;
+    QStringList botoes, tipos, datas;
+    QString nome;
+    auto agenda = QuandoAparecer<QFileDialog>([&](QFileDialog* d) {
+        for (auto* b : d->findChildren<QPushButton*>())
+            botoes << b->text().remove(QLatin1Char('&'));
+        auto* vista = d->findChild<QTreeView*>();
+        ASSERT_NE(vista, nullptr);
+        QAbstractItemModel* modelo = vista->model();
+        QTest::qWaitFor([&] { return modelo->rowCount(vista->rootIndex()) >= 2; }, 5000);
+        for (int i = 0; i < modelo->rowCount(vista->rootIndex()); ++i) {
+            tipos << modelo->index(i, 2, vista->rootIndex()).data().toString();
+            datas << modelo->index(i, 3, vista->rootIndex()).data().toString();
+        }
+        if (auto* campo = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            nome = campo->text();
+        d->reject();
+    });
+    EXPECT_EQ(Caixas::SalvarArquivo(nullptr, QStringLiteral("PEDIDO.TXT"), raiz), std::nullopt);
+    ASSERT_TRUE(agenda->executada);
+    EXPECT_TRUE(botoes.contains(QStringLiteral("Salvar"))) << botoes.join(',').toStdString();
+    EXPECT_TRUE(botoes.contains(QStringLiteral("Cancelar"))) << botoes.join(',').toStdString();
+    EXPECT_EQ(nome, QStringLiteral("PEDIDO.TXT"));
+    EXPECT_TRUE(tipos.contains(QStringLiteral("Pasta"))) << tipos.join(',').toStdString();
+    EXPECT_TRUE(datas.contains(QStringLiteral("18/12/2026 06:38")))
+        << datas.join(',').toStdString();
 }
 
 // --- settings ---------------------------------------------------------------
