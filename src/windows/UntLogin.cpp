@@ -76,10 +76,18 @@ QLabel* Legenda(QWidget* pai, const QString& nome, const QString& texto, int lin
 void PintaCampo(QWidget* w, int linha) {
     w->setGeometry(110, kLinhas[linha] + 8, 161, 28);
     QPalette p = w->palette();
-    p.setColor(QPalette::Base, kCampo);
-    p.setColor(QPalette::Button, kCampo);
-    p.setColor(QPalette::Text, Qt::black);
-    p.setColor(QPalette::ButtonText, Qt::black);
+    for (const QPalette::ColorGroup grupo : {QPalette::Active, QPalette::Inactive}) {
+        p.setColor(grupo, QPalette::Base, kCampo);
+        p.setColor(grupo, QPalette::Button, kCampo);
+        p.setColor(grupo, QPalette::Text, Qt::black);
+        p.setColor(grupo, QPalette::ButtonText, Qt::black);
+    }
+    // Disabled, the field takes the system's disabled look (the company list
+    // on the firm's machines, or beside the second and third profiles).
+    const QPalette sistema = QApplication::palette();
+    for (const QPalette::ColorRole papel :
+         {QPalette::Base, QPalette::Button, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, papel, sistema.color(QPalette::Disabled, papel));
     w->setPalette(p);
     QFont f = w->font();
     f.setBold(true);

@@ -12,6 +12,7 @@
 #include "MensagensFtp.h"
 #include "RegrasAcesso.h"
 #include "RotuloClicavel.h"
+#include "RotuloLinha.h"
 #include "SessaoFtp.h"
 #include "TextoQt.h"
 #include "Unitfunc.h"
@@ -195,10 +196,15 @@ void TFrmPrincipal::MontaTela() {
     PnlArquivo = new QFrame(centro);
     PnlArquivo->setObjectName(QStringLiteral("PnlArquivo"));
     PnlArquivo->setGeometry(702, 142, 298, 196);
-    PnlArquivo->setFrameShape(QFrame::Panel);
+    // Edged on all four sides as the buttons' bevels are: a sunken panel's
+    // light lower edge vanishes against the window, and the panel then looked
+    // cut off by the separator below it.
+    PnlArquivo->setFrameShape(QFrame::Box);
     PnlArquivo->setFrameShadow(QFrame::Sunken);
-    DirArquivo = Rotulo(QStringLiteral("DirArquivo"), QString(), PnlArquivo, QRect(6, 4, 286, 22));
-    DirArquivo->setWordWrap(true);
+    // One line: a long folder shows its start and its end, whole in the tooltip.
+    DirArquivo = new RotuloLinha(PnlArquivo);
+    DirArquivo->setObjectName(QStringLiteral("DirArquivo"));
+    DirArquivo->setGeometry(6, 4, 286, 22);
     Rotulo(QStringLiteral("Label2"), QStringLiteral("NOME DO ARQUIVO .:"), PnlArquivo,
            QRect(6, 28, 286, 18));
     EdtNome = Rotulo(QStringLiteral("EdtNome"), QString(), PnlArquivo, QRect(6, 46, 286, 20));
