@@ -97,19 +97,23 @@ RespostaCaixa RespostaDe(QMessageBox::StandardButton b) {
 }
 
 // The one-line input box of Entrada and Senha; nullopt when cancelled.
-// The file dialog's dates in the program's locale: the file-system model
-// writes them in the system's, whatever the program chose.
-class DatasNoLocal : public QIdentityProxyModel {
+// The file dialog's sizes and dates in the program's locale: the file-system
+// model writes them in the system's, whatever the program chose.
+class NumerosNoLocal : public QIdentityProxyModel {
 public:
     using QIdentityProxyModel::QIdentityProxyModel;
 
     QVariant data(const QModelIndex& indice, int papel) const override {
+        constexpr int kColunaTamanho = 1;
         constexpr int kColunaData = 3;
-        if (papel == Qt::DisplayRole && indice.column() == kColunaData) {
-            if (const auto* arquivos = qobject_cast<const QFileSystemModel*>(sourceModel()))
-                return QLocale().toString(arquivos->lastModified(mapToSource(indice)),
-                                          QLocale::ShortFormat);
-        }
+        const auto* arquivos = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (papel != Qt::DisplayRole || !arquivos)
+            return QIdentityProxyModel::data(indice, papel);
+        const QModelIndex origem = mapToSource(indice);
+        if (indice.column() == kColunaData)
+            return QLocale().toString(arquivos->lastModified(origem), QLocale::ShortFormat);
+        if (indice.column() == kColunaTamanho && !arquivos->isDir(origem))
+            return QLocale().formattedDataSize(arquivos->size(origem));
         return QIdentityProxyModel::data(indice, papel);
     }
 };
@@ -224,7 +228,7 @@ std::optional<QString> Caixas::SalvarArquivo(QWidget* dono, const QString& nomeI
     caixa.setAcceptMode(QFileDialog::AcceptSave);
     caixa.setFileMode(QFileDialog::AnyFile);
     caixa.setOptions(QFileDialog::DontConfirmOverwrite | QFileDialog::DontUseNativeDialog);
-    caixa.setProxyModel(new DatasNoLocal(&caixa));
+    caixa.setProxyModel(new NumerosNoLocal(&caixa));
     if (!pasta.isEmpty())
         caixa.setDirectory(pasta);
     caixa.selectFile(pasta.isEmpty() ? nomeInicial : QDir(pasta).filePath(nomeInicial));

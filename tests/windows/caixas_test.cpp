@@ -299,11 +299,13 @@ TEST(Convencoes, TheSaveDialogInPortuguese) {
     {
         QFile arquivo(QString::fromStdString(dir.WriteFile("LEIA.TXT", "x").string()));
         ASSERT_TRUE(arquivo.open(QIODevice::ReadWrite));
+        arquivo.write(QByteArray(1500, 'x'));
+        arquivo.flush();
         ASSERT_TRUE(arquivo.setFileTime(quando, QFileDevice::FileModificationTime));
     }
     const QString raiz = QString::fromStdString(dir.path().string());
     CaixasReais reais;
-    QStringList botoes, tipos, datas;
+    QStringList botoes, tipos, datas, tamanhos;
     QString nome;
     auto agenda = QuandoAparecer<QFileDialog>([&](QFileDialog* d) {
         for (auto* b : d->findChildren<QPushButton*>())
@@ -313,6 +315,7 @@ TEST(Convencoes, TheSaveDialogInPortuguese) {
         QAbstractItemModel* modelo = vista->model();
         QTest::qWaitFor([&] { return modelo->rowCount(vista->rootIndex()) >= 2; }, 5000);
         for (int i = 0; i < modelo->rowCount(vista->rootIndex()); ++i) {
+            tamanhos << modelo->index(i, 1, vista->rootIndex()).data().toString();
             tipos << modelo->index(i, 2, vista->rootIndex()).data().toString();
             datas << modelo->index(i, 3, vista->rootIndex()).data().toString();
         }
@@ -328,6 +331,7 @@ TEST(Convencoes, TheSaveDialogInPortuguese) {
     EXPECT_TRUE(tipos.contains(QStringLiteral("Pasta"))) << tipos.join(',').toStdString();
     EXPECT_TRUE(datas.contains(QStringLiteral("18/12/2026 06:38")))
         << datas.join(',').toStdString();
+    EXPECT_TRUE(tamanhos.contains(QStringLiteral("1,46 KiB"))) << tamanhos.join(',').toStdString();
 }
 
 // --- settings ---------------------------------------------------------------
