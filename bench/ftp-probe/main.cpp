@@ -1,4 +1,5 @@
-// ftp-probe [--tls=off|auto|required] [--ca=FILE] ftp://USER@HOST:PORT/DIR COMMAND [ARGS]
+// ftp-probe [--tls=off|auto|required] [--ca=FILE] [--hash=off|auto|required]
+//           ftp://USER@HOST:PORT/DIR COMMAND [ARGS]
 // The password comes from the environment variable FTP_PASSWORD. Exit status 0 on
 // success; otherwise the server's reply (or the failure) goes to stderr.
 
@@ -8,10 +9,12 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -22,13 +25,16 @@ using namespace zev::ftp;
 namespace {
 
 constexpr const char* kUsage =
-    "usage: ftp-probe [--tls=off|auto|required] [--ca=FILE] ftp://USER@HOST:PORT/DIR COMMAND "
-    "[ARGS]\n"
+    "usage: ftp-probe [--tls=off|auto|required] [--ca=FILE] [--hash=off|auto|required]\n"
+    "                 ftp://USER@HOST:PORT/DIR COMMAND [ARGS]\n"
     "commands: pwd | ls | get REMOTE LOCAL | put LOCAL REMOTE | size NAME | mkdir NAME |\n"
     "          rmdir NAME | rm NAME | mv OLD NEW | batch LOCAL... | fetch LOCALDIR REMOTE...\n"
     "batch sends each LOCAL by the safe upload under its own file name, through a\n"
     "temporary name free in a listing taken first; one line per file on stdout.\n"
     "fetch downloads each REMOTE into LOCALDIR under its own name, one after another.\n"
+    "With --hash, get and put compare the file with the server's hash of it and\n"
+    "print \"hash ALGORITHM match|differs|none SECONDS\", the seconds the server\n"
+    "took to answer; a hash that differs fails.\n"
     "The password is read from the environment variable FTP_PASSWORD.\n";
 
 int Usage() {
@@ -249,6 +255,20 @@ int Fetch(FtpClient& ftp, const std::vector<std::string>& args) {
     return 0;
 }
 
+// The server's hash of the file just moved against ours, and how long the
+// server took to give it (it reads the file again).
+int CompareHash(FtpClient& ftp, const std::string& remote) {
+    const auto start = std::chrono::steady_clock::now();
+    const std::optional<HashComparison> c = ftp.CompareHash(remote);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    std::printf("hash %s %s %.3f\n", c ? HashAlgorithmName(c->algorithm) : "-",
+                !c             ? "none"
+                : c->Matches() ? "match"
+                               : "differs",
+                took.count());
+    return c && !c->Matches() ? 1 : 0;
+}
+
 int Run(FtpClient& ftp, const std::string& command, const std::vector<std::string>& args) {
     if (command == "batch")
         return args.empty() ? Usage() : Batch(ftp, args);
@@ -268,15 +288,19 @@ int Run(FtpClient& ftp, const std::string& command, const std::vector<std::strin
         ftp.ListWithoutKeeping(
             [&printer](const ListEntry* first, std::size_t count) { printer.Print(first, count); });
         printer.Flush();
-    } else if (command == "get") {
-        // As the download window does: the size the server gives, from SIZE or
-        // else from its listing, and not a byte past it.
-        std::int64_t size = ftp.Size(args[0]);
-        if (size < 0)
-            size = ListedSize(ftp, args[0]).value_or(-1);
-        ftp.Get(args[0], args[1], size);
-    } else if (command == "put") {
-        ftp.Put(args[0], args[1], true);
+    } else if (command == "get" || command == "put") {
+        if (command == "get") {
+            // As the download window does: the size the server gives, from SIZE or
+            // else from its listing, and not a byte past it.
+            std::int64_t size = ftp.Size(args[0]);
+            if (size < 0)
+                size = ListedSize(ftp, args[0]).value_or(-1);
+            ftp.Get(args[0], args[1], size);
+        } else {
+            ftp.Put(args[0], args[1], true);
+        }
+        if (ftp.Settings().hashCheck != HashPolicy::Off)
+            return CompareHash(ftp, command == "get" ? args[0] : args[1]);
     } else if (command == "size") {
         const std::int64_t size = ftp.Size(args[0]);
         std::printf("%lld\n", static_cast<long long>(size));
@@ -311,6 +335,12 @@ int main(int argc, char** argv) {
             settings.tls = TlsMode::WhenOffered;
         else if (option == "--tls=required")
             settings.tls = TlsMode::Required;
+        else if (option == "--hash=off")
+            settings.hashCheck = HashPolicy::Off;
+        else if (option == "--hash=auto")
+            settings.hashCheck = HashPolicy::WhenOffered;
+        else if (option == "--hash=required")
+            settings.hashCheck = HashPolicy::Required;
         else if (option.rfind("--ca=", 0) == 0)
             settings.caFile = option.substr(5);
         else

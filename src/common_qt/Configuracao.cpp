@@ -102,6 +102,17 @@ public:
         throw ErroConfiguracao(arquivo_, chave);
     }
 
+    HashPolicy ConfereHash(const QString& chave) const {
+        const QString v = Opcional(chave).value_or(QString()).trimmed().toLower();
+        if (v.isEmpty() || v == QLatin1String("auto"))
+            return HashPolicy::WhenOffered;
+        if (v == QLatin1String("off"))
+            return HashPolicy::Off;
+        if (v == QLatin1String("required"))
+            return HashPolicy::Required;
+        throw ErroConfiguracao(arquivo_, chave);
+    }
+
     // Empty or absent: the company folder is entered by its code after the
     // login. "/": the account's home folder is the company folder. Anything
     // else is refused rather than taken for one of the two.
@@ -168,6 +179,7 @@ Configuracao Configuracao::Carrega(const QString& caminhoIni) {
         throw ErroConfiguracao(arquivo, QStringLiteral("Geral/PrefixoSenha"));
     c.tempoOciosoSegundos = l.Inteiro(QStringLiteral("Geral/TempoOcioso"), 60, 1, 86400);
     c.raizUnidade = l.Opcional(QStringLiteral("Geral/RaizUnidade")).value_or(QString()).trimmed();
+    c.confereHash = l.ConfereHash(QStringLiteral("Geral/ConfereHash"));
     for (int i = 0; i < 3; ++i) {
         const QString grupo = QStringLiteral("Perfil%1/").arg(i);
         PerfilServidor& p = c.perfis[i];

@@ -2,6 +2,7 @@
 // The program's settings: one INI file beside the executable, else in the user's
 // configuration folder. No secret is built into the program.
 
+#include "HashPolicy.h"
 #include "TlsMode.h"
 
 #include <QString>
@@ -56,7 +57,10 @@ struct Configuracao {
     std::array<PerfilServidor, 3> perfis;
     QString raizUnidade;          // POSIX only: the folder that plays the drive root
     int tempoOciosoSegundos = 60; // FTP idle timeout
-    QString arquivo;              // where it was read from
+    // ConfereHash: auto (compare with the server's hash where it offers one),
+    // off, required (a server without a hash fails the transfer).
+    HashPolicy confereHash = HashPolicy::WhenOffered;
+    QString arquivo; // where it was read from
 
     // The FTP password of profile `perfil`: its own, else the general one.
     QString SenhaFtpDoPerfil(int perfil) const;

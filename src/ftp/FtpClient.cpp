@@ -1,6 +1,7 @@
 #include "FtpClient.h"
 
 #include "ControlConnection.h"
+#include "Digest.h"
 #include "HostLookup.h"
 #include "LocalFile.h"
 #include "NameCodec.h"
@@ -55,7 +56,8 @@ void Expect(const Reply& reply, std::initializer_list<int> codes) {
 }
 
 bool SessionSurvives(Kind kind) {
-    return kind == Kind::Reply || kind == Kind::InvalidName || kind == Kind::LocalFile;
+    return kind == Kind::Reply || kind == Kind::InvalidName || kind == Kind::LocalFile ||
+           kind == Kind::NoHash;
 }
 
 bool HasFeature(const std::vector<std::string>& features, std::string_view name) {
@@ -153,6 +155,38 @@ std::size_t LineCount(std::string_view text) {
     return count;
 }
 
+constexpr HashAlgorithm kHashPreference[] = {HashAlgorithm::Sha256, HashAlgorithm::Sha1,
+                                             HashAlgorithm::Md5};
+
+// The older commands that hash a whole file, one per algorithm.
+const char* HashCommand(HashAlgorithm algorithm) {
+    switch (algorithm) {
+    case HashAlgorithm::Sha256:
+        return "XSHA256";
+    case HashAlgorithm::Sha1:
+        return "XSHA1";
+    case HashAlgorithm::Md5:
+        return "XMD5";
+    }
+    return "";
+}
+
+std::size_t HexLength(HashAlgorithm algorithm) {
+    switch (algorithm) {
+    case HashAlgorithm::Sha256:
+        return 64;
+    case HashAlgorithm::Sha1:
+        return 40;
+    case HashAlgorithm::Md5:
+        return 32;
+    }
+    return 0;
+}
+
+[[noreturn]] void NoHash(const std::string& why, int code = 0) {
+    throw FtpError(Kind::NoHash, why, code);
+}
+
 } // namespace
 
 struct FtpClient::Impl {
@@ -171,6 +205,17 @@ struct FtpClient::Impl {
     std::vector<char> block;
     std::int64_t confirmedBytes = -1;
     bool transferAccepted = false;
+
+    // The server's hash of a file: settled once per session, the first time a
+    // transfer wants it. By HASH when FEAT lists it, else by an X command.
+    std::vector<std::string> features;
+    bool hashSettled = false;
+    std::optional<HashAlgorithm> hashAlgorithm;
+    bool hashByFeat = false;
+    // The hash of the bytes the latest Put or Get moved, once confirmed.
+    std::optional<HashComparison> movedHash;
+    // A second block, filled while the hash of the first is computed.
+    std::vector<char> spareBlock;
 
     // A call cancelled while it waited for its reply or its data leaves the
     // control connection open and in step but for that one reply: the session
@@ -243,6 +288,8 @@ struct FtpClient::Impl {
     }
 
     void Login();
+    std::optional<HashAlgorithm> SettleHash();
+    std::unique_ptr<Digest> StartDigest();
     void StartTls();
     void Negotiate();
     std::unique_ptr<Channel> OpenPassive();
@@ -279,7 +326,7 @@ void FtpClient::Impl::StartTls() {
 
 void FtpClient::Impl::Negotiate() {
     Reply feat = Command("FEAT");
-    std::vector<std::string> features;
+    features.clear();
     if (feat.code == 211)
         features = ParseFeatReply(feat.text);
     mlsd = HasFeature(features, "MLST");
@@ -287,6 +334,52 @@ void FtpClient::Impl::Negotiate() {
     if (utf8)
         Command("OPTS UTF8 ON"); // some servers answer 501 yet speak UTF-8: not fatal
     names.SetUtf8(utf8);
+}
+
+// The best algorithm of ours that FEAT's HASH line lists, chosen with OPTS HASH
+// unless the server already marks it as its choice ("SHA-256*"); where HASH
+// offers none of ours, the first X command the server knows. Each is tried once
+// per session, without a file: a server that does not know the command answers
+// 500 or 502, one that knows it complains of the missing name.
+std::optional<HashAlgorithm> FtpClient::Impl::SettleHash() {
+    if (hashSettled)
+        return hashAlgorithm;
+    std::optional<HashAlgorithm> offered;
+    std::optional<HashAlgorithm> chosen;
+    for (HashAlgorithm a : kHashPreference) {
+        const std::string feature = std::string("HASH ") + HashAlgorithmName(a);
+        if (HasFeature(features, feature + "*") && !chosen)
+            chosen = a;
+        if ((HasFeature(features, feature) || HasFeature(features, feature + "*")) && !offered)
+            offered = a;
+    }
+    if (offered && offered != chosen) {
+        const Reply reply = Command(std::string("OPTS HASH ") + HashAlgorithmName(*offered));
+        if (reply.code == 200)
+            chosen = offered;
+    }
+    hashByFeat = chosen.has_value();
+    hashAlgorithm = chosen;
+    for (std::size_t i = 0; !hashAlgorithm && i < std::size(kHashPreference); ++i) {
+        const Reply reply = Command(HashCommand(kHashPreference[i]));
+        if (!OneOf(reply.code, {500, 502, 504}))
+            hashAlgorithm = kHashPreference[i];
+    }
+    hashSettled = true;
+    return hashAlgorithm;
+}
+
+// The hash for the transfer about to start, when the settings ask for one.
+std::unique_ptr<Digest> FtpClient::Impl::StartDigest() {
+    movedHash.reset();
+    std::unique_ptr<Digest> digest;
+    if (active.hashCheck == HashPolicy::Off)
+        return digest;
+    if (const std::optional<HashAlgorithm> algorithm = SettleHash())
+        digest = std::make_unique<Digest>(*algorithm);
+    else if (active.hashCheck == HashPolicy::Required)
+        NoHash("the server offers no hash of a file");
+    return digest;
 }
 
 void FtpClient::Connect() {
@@ -301,6 +394,10 @@ void FtpClient::Connect() {
     d.pasvOnly = false;
     d.mlsd = false;
     d.names.SetUtf8(false);
+    d.features.clear();
+    d.hashSettled = false;
+    d.hashAlgorithm.reset();
+    d.hashByFeat = false;
     d.reactor.SetIdleLimit(std::chrono::seconds(d.active.idleTimeoutSeconds));
     try {
         d.control = std::make_unique<ControlConnection>(d.reactor);
@@ -664,7 +761,10 @@ void FtpClient::Put(const std::string& localPath, const std::string& remoteName,
     d.Run([&] {
         const std::string command = d.Named(append ? "APPE" : "STOR", remoteName);
         LocalFile file = LocalFile::OpenForReading(localPath);
+        std::unique_ptr<Digest> digest = d.StartDigest();
         d.block.resize(kBlockSize);
+        if (digest)
+            d.spareBlock.resize(kBlockSize);
         auto data = d.StartTransfer(command);
         data->TuneForSending();
         WorkMeter meter(OnWork, WorkMode::Write);
@@ -674,12 +774,17 @@ void FtpClient::Put(const std::string& localPath, const std::string& remoteName,
             // Read and write through our block rather than sendfile: on loopback
             // the server then copies data that is still in the processor's cache
             // instead of the file's pages from memory, and spends about a third
-            // less time per gigabyte.
-            for (;;) {
-                const std::size_t n = file.Read(d.block.data(), d.block.size());
-                if (n > 0)
-                    data->WriteAll(d.block.data(), n, count);
-                if (n < d.block.size())
+            // less time per gigabyte. A block being hashed is sent meanwhile, and
+            // the next one is read into the other block.
+            for (bool spare = false;; spare = digest && !spare) {
+                std::vector<char>& buffer = spare ? d.spareBlock : d.block;
+                const std::size_t n = file.Read(buffer.data(), buffer.size());
+                if (n > 0) {
+                    if (digest)
+                        digest->Add(buffer.data(), n);
+                    data->WriteAll(buffer.data(), n, count);
+                }
+                if (n < buffer.size())
                     break;
             }
             data->FinishSending();
@@ -689,6 +794,8 @@ void FtpClient::Put(const std::string& localPath, const std::string& remoteName,
         }
         d.FinishUpload(*data);
         d.confirmedBytes = meter.Count();
+        if (digest)
+            d.movedHash = HashComparison{digest->Algorithm(), digest->Finish(), {}};
         meter.Finish();
     });
 }
@@ -700,8 +807,11 @@ void FtpClient::Get(const std::string& remoteName, const std::string& localPath,
     d.transferAccepted = false;
     d.Run([&] {
         const std::string command = d.Named("RETR", remoteName);
+        std::unique_ptr<Digest> digest = d.StartDigest();
         LocalFile file = LocalFile::Create(localPath);
         d.block.resize(kBlockSize);
+        if (digest)
+            d.spareBlock.resize(kBlockSize);
         auto data = d.StartTransfer(command);
         WorkMeter meter(OnWork, WorkMode::Read);
         // Every piece is counted here before it is written to the file.
@@ -712,14 +822,21 @@ void FtpClient::Get(const std::string& remoteName, const std::string& localPath,
                                                     " bytes announced for " + remoteName);
         };
         try {
-            if (SpliceReceiver::Usable(*data, file)) {
+            // Bytes to hash pass through our memory: no splice then. A piece
+            // being hashed is written meanwhile, and the next one is read into
+            // the other block.
+            if (!digest && SpliceReceiver::Usable(*data, file)) {
                 SpliceReceiver::Receive(*data, file, d.block, count);
             } else {
                 const std::size_t piece = data->Secure() ? kDecryptedPiece : d.block.size();
-                for (;;) {
-                    const std::size_t n = data->ReadFull(d.block.data(), piece, count);
-                    if (n > 0)
-                        file.Write(d.block.data(), n);
+                for (bool spare = false;; spare = digest && !spare) {
+                    std::vector<char>& buffer = spare ? d.spareBlock : d.block;
+                    const std::size_t n = data->ReadFull(buffer.data(), piece, count);
+                    if (n > 0) {
+                        if (digest)
+                            digest->Add(buffer.data(), n);
+                        file.Write(buffer.data(), n);
+                    }
                     if (n < piece)
                         break;
                 }
@@ -731,7 +848,43 @@ void FtpClient::Get(const std::string& remoteName, const std::string& localPath,
         }
         d.FinishTransfer(*data);
         d.confirmedBytes = meter.Count();
+        if (digest)
+            d.movedHash = HashComparison{digest->Algorithm(), digest->Finish(), {}};
         meter.Finish();
+    });
+}
+
+std::optional<HashComparison> FtpClient::CompareHash(const std::string& name) {
+    Impl& d = *impl_;
+    return d.Run([&]() -> std::optional<HashComparison> {
+        const bool required = d.active.hashCheck == HashPolicy::Required;
+        if (!d.movedHash || d.confirmedBytes < 0) {
+            if (required)
+                NoHash("no hash of the bytes moved");
+            return std::nullopt;
+        }
+        HashComparison comparison = *d.movedHash;
+        const HashAlgorithm algorithm = comparison.algorithm;
+        std::optional<std::string> remote;
+        Reply reply;
+        if (d.hashByFeat) {
+            reply = d.Command(d.Named("HASH", name));
+            if (reply.code == 213)
+                remote = ParseHashReply(reply.text, HashAlgorithmName(algorithm), d.confirmedBytes,
+                                        HexLength(algorithm));
+        } else {
+            reply = d.Command(d.Named(HashCommand(algorithm), name));
+            if (reply.code == 213 || reply.code == 250)
+                remote = ParseXHashReply(reply.text, HexLength(algorithm));
+        }
+        // A reply that does not parse is no hash, never a match.
+        if (!remote) {
+            if (required)
+                NoHash("no hash of " + name + " in: " + reply.text, reply.code);
+            return std::nullopt;
+        }
+        comparison.remote = *remote;
+        return comparison;
     });
 }
 

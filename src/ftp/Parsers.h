@@ -67,6 +67,16 @@ std::optional<std::string> ParseMdtmReply(std::string_view replyText);
 // choice with the first word ("AUTH TLS", "AUTH SSL").
 std::vector<std::string> ParseFeatReply(std::string_view replyText);
 
+// HASH (213 "SHA-256 0-1000 <hex> NAME", the last line of the reply): the hash,
+// lower-cased, when the reply names `algorithm` ("SHA-256") and the whole file of
+// `size` bytes (range 0-size, or 0-(size-1) counted inclusively) and holds
+// `hexLength` hexadecimal digits; nullopt for anything else.
+std::optional<std::string> ParseHashReply(std::string_view replyText, std::string_view algorithm,
+                                          std::int64_t size, std::size_t hexLength);
+// XSHA256, XSHA1, XMD5 (250 "<hex>", the first word of the reply's last line):
+// the hash, lower-cased, when it has `hexLength` hexadecimal digits.
+std::optional<std::string> ParseXHashReply(std::string_view replyText, std::size_t hexLength);
+
 // The current UTC date and time: the year that a recent "ls -l" date leaves out is
 // guessed from it.
 DateTime CurrentUtc();

@@ -318,4 +318,79 @@ std::vector<std::string> ParseFeatReply(std::string_view replyText) {
     return features;
 }
 
+namespace {
+
+std::string_view LastLine(std::string_view text) {
+    const std::size_t newline = text.rfind('\n');
+    return Trim(newline == std::string_view::npos ? text : text.substr(newline + 1));
+}
+
+// The next word of `text` from `pos`, words being split by spaces.
+std::string_view NextWord(std::string_view text, std::size_t& pos) {
+    while (pos < text.size() && text[pos] == ' ') {
+        ++pos;
+    }
+    const std::size_t start = pos;
+    while (pos < text.size() && text[pos] != ' ') {
+        ++pos;
+    }
+    return text.substr(start, pos - start);
+}
+
+std::optional<std::string> HexDigest(std::string_view word, std::size_t hexLength) {
+    if (word.size() != hexLength) {
+        return std::nullopt;
+    }
+    std::string hex;
+    for (char c : word) {
+        const char lower = (c >= 'A' && c <= 'F') ? static_cast<char>(c - 'A' + 'a') : c;
+        if (!IsDigit(lower) && (lower < 'a' || lower > 'f')) {
+            return std::nullopt;
+        }
+        hex.push_back(lower);
+    }
+    return hex;
+}
+
+std::optional<std::int64_t> Number(std::string_view digits) {
+    if (digits.empty() || digits.size() > 18) {
+        return std::nullopt;
+    }
+    std::int64_t n = 0;
+    for (char c : digits) {
+        if (!IsDigit(c)) {
+            return std::nullopt;
+        }
+        n = n * 10 + (c - '0');
+    }
+    return n;
+}
+
+} // namespace
+
+std::optional<std::string> ParseHashReply(std::string_view replyText, std::string_view algorithm,
+                                          std::int64_t size, std::size_t hexLength) {
+    const std::string_view line = LastLine(replyText);
+    std::size_t pos = 0;
+    if (MaiusculasAscii(NextWord(line, pos)) != MaiusculasAscii(algorithm)) {
+        return std::nullopt;
+    }
+    const std::string_view range = NextWord(line, pos);
+    const std::size_t dash = range.find('-');
+    if (dash == std::string_view::npos || range.substr(0, dash) != "0") {
+        return std::nullopt;
+    }
+    const std::optional<std::int64_t> end = Number(range.substr(dash + 1));
+    if (!end || (*end != size && *end != size - 1)) {
+        return std::nullopt;
+    }
+    return HexDigest(NextWord(line, pos), hexLength);
+}
+
+std::optional<std::string> ParseXHashReply(std::string_view replyText, std::size_t hexLength) {
+    const std::string_view line = LastLine(replyText);
+    std::size_t pos = 0;
+    return HexDigest(NextWord(line, pos), hexLength);
+}
+
 } // namespace zev::ftp

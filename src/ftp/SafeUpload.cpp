@@ -72,6 +72,8 @@ UploadResult SafeUpload(FtpClient& client, const UploadItem& item,
     } catch (const FtpError& e) {
         r.accepted = client.TransferAccepted();
         r.error = e;
+        if (e.kind() == Kind::NoHash)
+            r.step = UploadStep::Check; // refused before the APPE
         return r;
     }
 
@@ -105,6 +107,20 @@ UploadResult SafeUpload(FtpClient& client, const UploadItem& item,
         r.remoteSize = confirmed;
     if (r.remoteSize != r.localSize)
         return r;
+    // The same size may still hold other bytes: where the server hashes files,
+    // its hash of what it stored decides.
+    try {
+        r.hash = client.CompareHash(item.tempName);
+    } catch (const FtpError& e) {
+        r.error = e;
+        return r;
+    }
+    if (r.hash && !r.hash->Matches()) {
+        r.error = FtpError(Kind::HashMismatch,
+                           std::string("the server's ") + HashAlgorithmName(r.hash->algorithm) +
+                               " " + r.hash->remote + " is not the file's " + r.hash->local);
+        return r;
+    }
     if (verified)
         verified();
 

@@ -29,6 +29,12 @@ QString Frase(ftp::FtpError::Kind tipo) {
         return QStringLiteral("Não foi possível estabelecer a conexão segura com o servidor.");
     case Kind::Oversized:
         return QStringLiteral("O servidor enviou mais dados do que o tamanho do arquivo.");
+    case Kind::HashMismatch:
+        return QStringLiteral(
+            "O conteúdo do arquivo no servidor não confere com o arquivo enviado.");
+    case Kind::NoHash:
+        return QStringLiteral("O servidor não oferece a conferência do conteúdo do arquivo, "
+                              "exigida pela configuração.");
     }
     return QStringLiteral("Erro na comunicação com o servidor.");
 }

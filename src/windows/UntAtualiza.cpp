@@ -2,6 +2,7 @@
 
 #include "ArquivoFragmentos.h"
 #include "Caixas.h"
+#include "ConferenciaHash.h"
 #include "EscolhaTemporarios.h"
 #include "FalhaEnvio.h"
 #include "FalhasLocais.h"
@@ -565,6 +566,10 @@ void TFrmAtualiza::TerminaUm() {
     case Etapa::Enviado:
         break;
     case Etapa::Falhou: {
+        if (const std::optional<QString> conferencia = FalhaDeConferencia(a)) {
+            Falhou(*conferencia);
+            return;
+        }
         if (!a.falhaLocal.isEmpty()) {
             Falhou(a.falhaLocal);
             return;
@@ -598,9 +603,40 @@ void TFrmAtualiza::TerminaUm() {
     }
     setWindowTitle(QStringLiteral("Concluído"));
     LblMensagem->setText(QStringLiteral("CONCLUÍDO"));
-    Mensagem(kTitulo, QStringLiteral("Atualização concluída com êxito."), IconeCaixa::Exclamacao,
-             BotoesCaixa::Ok);
+    Mensagem(kTitulo, QStringLiteral("Atualização concluída com êxito.") + LinhaConferido(),
+             IconeCaixa::Exclamacao, BotoesCaixa::Ok);
     TerminaTransferencia(Desfecho::Concluido);
+}
+
+// The line under the success text when every file sent was compared with the
+// server's hash of it; empty where the server offers none.
+QString TFrmAtualiza::LinhaConferido() const {
+    std::optional<ftp::HashAlgorithm> algoritmo;
+    for (const Arquivo& a : arquivos_) {
+        if (!a.resultado || a.resultado->outcome != ftp::UploadOutcome::Sent)
+            continue;
+        if (!a.resultado->hash)
+            return {};
+        algoritmo = a.resultado->hash->algorithm;
+    }
+    if (!algoritmo)
+        return {};
+    return QStringLiteral("\r\n") +
+           QString::fromStdString(TextoConferido(ftp::HashAlgorithmName(*algoritmo)));
+}
+
+// What a file that failed on the server's hash tells: the hashes that differ,
+// or that the settings require one the server does not offer.
+std::optional<QString> TFrmAtualiza::FalhaDeConferencia(const Arquivo& a) {
+    if (!a.resultado || !a.resultado->error)
+        return std::nullopt;
+    const ftp::UploadResult& r = *a.resultado;
+    if (r.error->kind() == ftp::FtpError::Kind::HashMismatch && r.hash)
+        return QString::fromStdString(TextoEnvioNaoConfere(
+            ftp::HashAlgorithmName(r.hash->algorithm), r.hash->remote, r.hash->local));
+    if (r.error->kind() == ftp::FtpError::Kind::NoHash)
+        return QString::fromStdString(TextoEnvioSemConferencia());
+    return std::nullopt;
 }
 
 void TFrmAtualiza::TerminaLote() {
@@ -667,7 +703,7 @@ void TFrmAtualiza::TerminaLote() {
             QString::fromStdString(TextoArquivoDoLote(arquivos_.size(), arquivos_.size())));
         Atualiza();
         LblMensagem->setText(QStringLiteral("CONCLUÍDO"));
-        Mensagem(kTitulo, texto, IconeCaixa::Exclamacao, BotoesCaixa::Ok);
+        Mensagem(kTitulo, texto + LinhaConferido(), IconeCaixa::Exclamacao, BotoesCaixa::Ok);
         TerminaTransferencia(Desfecho::Concluido);
         return;
     }

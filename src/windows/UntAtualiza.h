@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,8 @@ private:
     void TerminaUm();
     void TerminaLote();
     void Falhou(const QString& mensagem);
+    QString LinhaConferido() const;
+    static std::optional<QString> FalhaDeConferencia(const Arquivo& a);
 
     const PedidoEnvio pedido_;
     std::vector<Arquivo> arquivos_;

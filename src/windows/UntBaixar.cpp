@@ -1,6 +1,7 @@
 #include "UntBaixar.h"
 
 #include "Caixas.h"
+#include "ConferenciaHash.h"
 #include "FalhasLocais.h"
 #include "FtpClient.h"
 #include "Funcoes.h"
@@ -123,6 +124,10 @@ void TFrmBaixar::BtnAtualizarClick() {
             TerminaCancelada();
             return;
         }
+        if (!falhaConferencia_.isEmpty()) {
+            Falhou(falhaConferencia_);
+            return;
+        }
         if (!falhaLocal_.isEmpty()) {
             Falhou(falhaLocal_);
             return;
@@ -152,8 +157,12 @@ void TFrmBaixar::BtnAtualizarClick() {
     FTransferido = FTamanho;
     Atualiza();
     LblMensagem->setText(QStringLiteral("CONCLUÍDO !"));
-    Mensagem(kTitulo, QStringLiteral("Download concluído com êxito."), IconeCaixa::Exclamacao,
-             BotoesCaixa::Ok);
+    QString texto = QStringLiteral("Download concluído com êxito.");
+    if (conferencia_)
+        texto +=
+            QStringLiteral("\r\n") +
+            QString::fromStdString(TextoConferido(ftp::HashAlgorithmName(conferencia_->algorithm)));
+    Mensagem(kTitulo, texto, IconeCaixa::Exclamacao, BotoesCaixa::Ok);
     TerminaTransferencia(Desfecho::Concluido);
 }
 
@@ -193,10 +202,13 @@ bool TFrmBaixar::Recebe() {
         Ftp([&](ftp::FtpClient& c) {
             pasta = c.RetrieveCurrentDir();
             c.Get(remoto, local, FTamanhoConhecido ? FTamanho : -1);
+            conferencia_ = c.CompareHash(remoto);
         });
     } catch (const ftp::FtpError& erro) {
         ResultadoEmCurso().pastaRemota = QString::fromStdString(pasta);
         erro_ = TextoErroFtp(erro);
+        if (erro.kind() == ftp::FtpError::Kind::NoHash)
+            falhaConferencia_ = QString::fromStdString(TextoDownloadSemConferencia());
         // A full disk or a name too long is the user's to act on, not a
         // matter of trying again later.
         if (erro.kind() == ftp::FtpError::Kind::LocalFile)
@@ -210,6 +222,14 @@ bool TFrmBaixar::Recebe() {
         return false;
     }
     ResultadoEmCurso().pastaRemota = QString::fromStdString(pasta);
+    // The right size may still hold other bytes: the server's hash, where
+    // compared, decides before the file replaces anything.
+    if (conferencia_ && !conferencia_->Matches()) {
+        falhaConferencia_ = QString::fromStdString(
+            TextoDownloadNaoConfere(ftp::HashAlgorithmName(conferencia_->algorithm),
+                                    conferencia_->remote, conferencia_->local));
+        return false;
+    }
     return !FTamanhoConhecido || QFileInfo(temporario_).size() == FTamanho;
 }
 

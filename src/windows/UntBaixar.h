@@ -6,7 +6,11 @@
 
 #include "JanelaTransferencia.h"
 
+#include "FtpTypes.h"
+
 #include <QString>
+
+#include <optional>
 
 namespace zev {
 
@@ -34,9 +38,11 @@ private:
     void Falhou(const QString& mensagem);
 
     const PedidoDownload pedido_;
-    QString temporario_;         // the request's temporary name, or its free variant
-    QString erro_;               // why the transfer failed, for the user
-    QString falhaLocal_;         // a local failure the user can act on: said instead
+    QString temporario_;       // the request's temporary name, or its free variant
+    QString erro_;             // why the transfer failed, for the user
+    QString falhaLocal_;       // a local failure the user can act on: said instead
+    QString falhaConferencia_; // the server's hash differs, or is required and missing
+    std::optional<ftp::HashComparison> conferencia_; // the server's hash, where compared
     qint64 tamanhoListado_ = -1; // the size in the listing entry, -1 when it gives none
     bool temporarioCriado_ = false;
 };

@@ -162,6 +162,7 @@ void TFrmPrincipal::FormCreate() {
     ajustes.password = config->SenhaFtpDoPerfil(perfil).toStdString();
     ajustes.tls = servidor.tls;
     ajustes.idleTimeoutSeconds = config->tempoOciosoSegundos;
+    ajustes.hashCheck = config->confereHash;
 }
 
 void TFrmPrincipal::FormActivate() {

@@ -29,6 +29,9 @@ PyFtpServer::PyFtpServer(const std::filesystem::path& root, PyFtpOptions options
     if (options.noMlsd) {
         argv.emplace_back("--no-mlsd");
     }
+    if (options.hash) {
+        argv.emplace_back("--hash");
+    }
     for (const auto& c : options.deny) {
         argv.insert(argv.end(), {"--deny", c});
     }

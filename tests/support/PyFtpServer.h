@@ -32,6 +32,7 @@ struct PyFtpOptions {
     // A name finds the file of any letter case (accented letters included), as
     // on a server on Windows; a new file keeps the spelling it was made with.
     bool caseInsensitive = false;
+    bool hash = false; // HASH, chosen by OPTS HASH (SHA-1 until then), in FEAT
 };
 
 // pyftpdlib (Debian's python3-pyftpdlib under /usr/bin/python3) serving a folder
@@ -66,6 +67,10 @@ public:
     void RenameReplaces(bool on) { Control(on ? "rename-replaces on" : "rename-replaces off"); }
     // Off: MLSD and MLST entries carry no size.
     void SizeFact(bool on) { Control(on ? "size-fact on" : "size-fact off"); }
+    // How HASH answers: "off" (the file's hash), "lie" (a hash that is not the
+    // file's), "garble" (a hash cut short), "part" (the hash of the first half,
+    // with that range).
+    void HashFault(std::string_view fault) { Control("hash-fault " + std::string(fault)); }
     // The command is answered `ms` milliseconds late (0: at once again).
     void Slow(std::string_view command, int ms) {
         Control("slow " + std::string(command) + " " + std::to_string(ms));

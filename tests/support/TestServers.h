@@ -1,8 +1,9 @@
 #pragma once
-// Real FTP servers on 127.0.0.1 for the tests: a scriptable pyftpdlib server and
-// vsftpd, each in its own process group that its destructor kills and reaps.
+// Real FTP servers on 127.0.0.1 for the tests: a scriptable pyftpdlib server,
+// vsftpd and proftpd, each in its own process group that its destructor kills and reaps.
 
 #include "ChildProcess.h"
+#include "Proftpd.h"
 #include "PyFtpServer.h"
 #include "TempDir.h"
 #include "Vsftpd.h"

@@ -24,9 +24,17 @@ input change its behaviour; each is acknowledged with "OK" (or "ERR <why>"):
     slow CMD MS           CMD is answered MS milliseconds late (0: at once again)
     stall on|off          on: the whole server stops (no replies, no data, no new
                           sessions) until "stall off"; acknowledged once stopped
+    hash-fault F          how HASH answers: off (the file's hash), lie (a hash
+                          that is not the file's), garble (a hash cut short),
+                          part (the hash of the file's first half, saying so)
+
+With --hash the server hashes files: FEAT lists "HASH SHA-1*;SHA-256;MD5",
+OPTS HASH chooses the algorithm of the session and HASH NAME answers
+"213 SHA-256 0-SIZE HEX NAME".
 """
 
 import argparse
+import hashlib
 import logging
 import os
 import sys
@@ -51,6 +59,7 @@ class Faults:
         self.list_dots = False
         self.rename_replaces = True
         self.size_fact = True
+        self.hash_fault = "off"
         self.slow = {}
         # "stall on" sets `stall_wanted`; the server's loop sets `loop_stopped`
         # while it waits.
@@ -237,6 +246,57 @@ class TestHandler(FTPHandler):
         elif "size" not in self._current_facts:
             self._current_facts.append("size")
 
+    hash_algorithm = "SHA-1"
+    HASHES = {"SHA-256": "sha256", "SHA-1": "sha1", "MD5": "md5"}
+
+    def ftp_FEAT(self, line):
+        if "HASH" in self.proto_cmds:
+            # The session's algorithm carries the star.
+            self._extra_feats = [f for f in self._extra_feats if not f.startswith("HASH ")]
+            self._extra_feats.append("HASH " + ";".join(
+                a + ("*" if a == self.hash_algorithm else "") for a in ("SHA-1", "SHA-256", "MD5")))
+        return super().ftp_FEAT(line)
+
+    def ftp_OPTS(self, line):
+        words = line.split()
+        if len(words) == 2 and words[0].upper() == "HASH" and "HASH" in self.proto_cmds:
+            algorithm = words[1].upper()
+            if algorithm not in self.HASHES:
+                self.respond("501 %s: Unsupported algorithm" % words[1])
+                return None
+            self.hash_algorithm = algorithm
+            self.respond("200 " + algorithm)
+            return None
+        return super().ftp_OPTS(line)
+
+    def ftp_HASH(self, path):
+        # The name arrives as a path of the served folder, checked to lie within it.
+        name = os.path.basename(path)
+        if not self.fs.isfile(path):
+            self.respond("550 %s: No such file." % name)
+            return None
+        with FAULTS.lock:
+            fault = FAULTS.hash_fault
+        size = os.path.getsize(path)
+        if fault == "part":
+            size //= 2
+        digest = hashlib.new(self.HASHES[self.hash_algorithm])
+        with open(path, "rb") as f:
+            left = size
+            while left > 0:
+                block = f.read(min(left, 1 << 20))
+                if not block:
+                    break
+                digest.update(block)
+                left -= len(block)
+        value = digest.hexdigest()
+        if fault == "lie":
+            value = ("1" if value[0] != "1" else "2") + value[1:]
+        elif fault == "garble":
+            value = value[:-3]
+        self.respond("213 %s 0-%d %s %s" % (self.hash_algorithm, size, value, name))
+        return None
+
     def ftp_MLSD(self, path):
         self._without_size()
         return super().ftp_MLSD(path)
@@ -321,6 +381,8 @@ def apply(line):
             FAULTS.rename_replaces = arg == "on"
         elif verb == "size-fact" and arg in ("on", "off"):
             FAULTS.size_fact = arg == "on"
+        elif verb == "hash-fault" and arg in ("off", "lie", "garble", "part"):
+            FAULTS.hash_fault = arg
         elif verb == "slow" and arg and len(words) > 2 and words[2].isdigit():
             FAULTS.slow[arg.upper()] = int(words[2])
         elif verb == "drip" and arg.isdigit():
@@ -348,6 +410,7 @@ def main():
     ap.add_argument("--host", default="127.0.0.1")
     ap.add_argument("--pasv-address")
     ap.add_argument("--no-mlsd", action="store_true")
+    ap.add_argument("--hash", action="store_true")
     ap.add_argument("--deny", action="append", default=[])
     ap.add_argument("--die-on", action="append", default=[])
     ap.add_argument("--die-after-bytes", type=int, default=-1)
@@ -388,6 +451,11 @@ def main():
         cmds = dict(FTPHandler.proto_cmds)
         cmds.pop("MLSD", None)
         cmds.pop("MLST", None)
+        handler.proto_cmds = cmds
+    if args.hash:
+        cmds = dict(handler.proto_cmds)
+        cmds["HASH"] = dict(perm="r", auth=True, arg=True,
+                            help="Syntax: HASH <SP> file-name (file's hash).")
         handler.proto_cmds = cmds
 
     server = FTPServer((args.host, 0), handler)

@@ -87,6 +87,7 @@ FixturePrincipal::FixturePrincipal(OpcoesPrincipal opcoes) : opcoes_(std::move(o
     config_.raizUnidade = QString::fromStdString(plataforma_.RaizUnidade());
     // A fault test must not wait a minute for a dead server.
     config_.tempoOciosoSegundos = 10;
+    config_.confereHash = opcoes_.confereHash;
     config_.arquivo = QStringLiteral("(memória)");
 
     // The login: company entry 0 is the firm's own, entry 1 the installation's.

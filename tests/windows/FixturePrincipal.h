@@ -56,6 +56,8 @@ struct OpcoesPrincipal {
     // The server sits behind a test link (delay, narrow pipe, cuts): every
     // profile names the link instead of the server.
     std::optional<test::TestLinkOptions> linha;
+    // ConfereHash of the settings.
+    HashPolicy confereHash = HashPolicy::WhenOffered;
 };
 
 class FixturePrincipal {

@@ -371,6 +371,7 @@ TEST_F(Config, ReadsEveryKeyAndAppliesTheDefaults) {
     EXPECT_EQ(c.prefixoSenha, QStringLiteral("ABC"));
     EXPECT_EQ(c.tempoOciosoSegundos, 60);
     EXPECT_TRUE(c.raizUnidade.isEmpty());
+    EXPECT_EQ(c.confereHash, HashPolicy::WhenOffered);
     EXPECT_EQ(c.perfis[0].host, QStringLiteral("ftp.exemplo.com"));
     EXPECT_EQ(c.perfis[0].porta, 2121);
     EXPECT_EQ(c.perfis[0].tls, TlsMode::WhenOffered);
@@ -485,6 +486,20 @@ TEST_F(Config, NoFileInEitherPlaceNamesBoth) {
 #endif
 }
 
+TEST_F(Config, ConfereHashTakesItsThreeValues) {
+    const std::pair<const char*, HashPolicy> casos[] = {
+        {"auto", HashPolicy::WhenOffered},
+        {" Off ", HashPolicy::Off},
+        {"REQUIRED", HashPolicy::Required},
+        {"", HashPolicy::WhenOffered},
+    };
+    for (const auto& [valor, politica] : casos) {
+        std::string texto = kCompleta;
+        texto.insert(texto.find("[Perfil0]"), std::string("ConfereHash=") + valor + "\n");
+        EXPECT_EQ(Configuracao::Carrega(Grava(texto)).confereHash, politica) << valor;
+    }
+}
+
 TEST_F(Config, MissingOrBadKeyIsNamedAndNoValueIsShown) {
     struct Caso {
         const char* linha;      // removed from the complete file
@@ -503,6 +518,7 @@ TEST_F(Config, MissingOrBadKeyIsNamedAndNoValueIsShown) {
         // The engine reads 0 as no idle limit at all: a call could then wait for ever.
         {"PrefixoSenha=ABC\n", "PrefixoSenha=ABC\nTempoOcioso=0\n", "Geral/TempoOcioso"},
         {"PrefixoSenha=ABC\n", "PrefixoSenha=ABC\nTempoOcioso=86401\n", "Geral/TempoOcioso"},
+        {"PrefixoSenha=ABC\n", "PrefixoSenha=ABC\nConfereHash=sim\n", "Geral/ConfereHash"},
         {"Usuario=web\n", "Usuario=web\nPastaEmpresa=/ACME\n", "Perfil1/PastaEmpresa"},
         // A quote left open, and a line that is no setting (named by its number).
         {"SenhaFtp=\"s3gr,edo;#x\"\n", "SenhaFtp=\"s3gr,edo;#x\n", "Geral/SenhaFtp"},

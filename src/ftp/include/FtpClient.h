@@ -86,6 +86,19 @@ public:
     // before it is written: a server that never stops cannot fill the disk.
     void Get(const std::string& remoteName, const std::string& localPath,
              std::int64_t knownSize = -1);
+    // With the settings' hashCheck on, Put and Get hash the bytes they move,
+    // while they move them, with the best algorithm the server also offers
+    // (SHA-256, SHA-1, MD5; settled once per session). Under
+    // HashPolicy::Required a server that offers none makes them throw
+    // Kind::NoHash before anything is sent or made.
+    //
+    // The server's hash of `name`, the file the latest Put or Get moved,
+    // beside the hash of the bytes that transfer moved. nullopt when there is
+    // nothing to compare (hashCheck Off, no hash offered, a reply that does not
+    // parse); under HashPolicy::Required each of those throws Kind::NoHash
+    // instead. Whether they match is the caller's to see (Matches).
+    std::optional<HashComparison> CompareHash(const std::string& name);
+
     // Bytes the latest Put or Get moved, once the server's final reply confirmed
     // the transfer; -1 while a transfer runs or when the latest one failed.
     std::int64_t ConfirmedBytes() const;

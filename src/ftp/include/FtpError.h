@@ -19,7 +19,9 @@ public:
         LocalFile,    // the local file could not be read or written
         NotConnected, // no connection
         Tls,          // handshake or certificate failure
-        Oversized     // a download went on past the size it was given
+        Oversized,    // a download went on past the size it was given
+        HashMismatch, // the server's hash of a file differs from the hash of the bytes moved
+        NoHash        // the settings require the server's hash of a file, and it gives none
     };
 
     FtpError(Kind kind, std::string message, int code = 0)

@@ -43,11 +43,14 @@ enum class UploadOutcome {
 enum class UploadStep {
     None,        // nothing was tried (NotSent)
     Check,       // before anything was sent: the local file is no regular readable file
-                 // (error LocalFile), or a name cannot be used (error InvalidName)
+                 // (error LocalFile), a name cannot be used (error InvalidName), or
+                 // the settings require the server's hash and it offers none (NoHash)
     Send,        // APPE of the local file under the temporary name
     Verify,      // the local file changed while it was sent (error LocalFile), the
                  // server's size differs from the local one (no error; see remoteSize),
-                 // or a server without SIZE does not list the file sent (error Protocol)
+                 // a server without SIZE does not list the file sent (error Protocol),
+                 // the server's hash of it differs (error HashMismatch; see hash), or
+                 // gives none where the settings require one (error NoHash)
     Rename,      // RNFR/RNTO onto the final name. Unconfirmed here: the old final file
                  // is there or already replaced by the new content
     DeleteFinal, // DELE of the old final file after RNTO onto it was refused. Unconfirmed
@@ -69,6 +72,9 @@ struct UploadResult {
     std::int64_t localSize = -1;  // the local file's size when the send began
     std::int64_t remoteSize = -1; // the size checked on the server (SIZE, else its
                                   // listing's, else the bytes it confirmed receiving)
+    // The server's hash of the file under the temporary name beside the hash of
+    // the bytes sent, where the settings asked for one and the server gave it.
+    std::optional<HashComparison> hash;
 };
 
 // The size of file `name` in a fresh listing of the current folder (which
@@ -81,7 +87,8 @@ std::optional<std::int64_t> ListedSize(FtpClient& client, const std::string& nam
 // SIZE gives none, its size in a listing of the folder, which replaces the
 // client's DirectoryListing; where that gives none either, the byte count the
 // server confirmed with its final reply) must equal the local size, which must
-// not have changed meanwhile; then
+// not have changed meanwhile; with the client's hashCheck on, the server's hash
+// of it must equal the hash of the bytes sent (FtpClient::CompareHash); then
 // RNFR/RNTO onto the final name. Where the server refuses to rename onto an
 // existing name (servers on Windows), the old final file is deleted and the
 // rename tried again: the only delete of the whole path. Every failure ends up in
