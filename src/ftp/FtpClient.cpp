@@ -17,6 +17,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <optional>
+#include <stdexcept>
 
 #ifdef __linux__
 #include <sys/mman.h>
@@ -164,6 +165,8 @@ struct FtpClient::Impl {
     bool protectedData = false;
     bool pasvOnly = false;
     bool mlsd = false;
+    bool restStream = false;
+    bool mdtm = false;
     NameCodec names;
     // Set when a broken data connection left the control stream in step.
     bool controlInStep = false;
@@ -245,10 +248,16 @@ struct FtpClient::Impl {
     void StartTls();
     void Negotiate();
     std::unique_ptr<Channel> OpenPassive();
+    // With a `restart` above 0, REST goes just before the command; a refusal of
+    // it comes back as false, nothing else sent, the data connection closed.
     std::unique_ptr<Channel> StartTransfer(const std::string& command);
+    std::unique_ptr<Channel> StartTransferAt(const std::string& command, std::int64_t restart,
+                                             bool& restRefused);
+    void AbortTransfer(Channel& data);
     void FinishTransfer(Channel& data);
     void FinishUpload(Channel& data);
     void Recover(Channel& data, const FtpError& failure);
+    void Receive(Channel& data, LocalFile& file, const std::function<void(std::size_t)>& count);
     std::vector<ListEntry> FetchListing(const std::string& command, bool machine,
                                         const ListingPiece& onPiece, bool keep);
     void ListInto(const ListingPiece& onPiece, bool keep);
@@ -282,6 +291,8 @@ void FtpClient::Impl::Negotiate() {
     if (feat.code == 211)
         features = ParseFeatReply(feat.text);
     mlsd = HasFeature(features, "MLST");
+    restStream = HasFeature(features, "REST STREAM");
+    mdtm = HasFeature(features, "MDTM");
     const bool utf8 = HasFeature(features, "UTF8");
     if (utf8)
         Command("OPTS UTF8 ON"); // some servers answer 501 yet speak UTF-8: not fatal
@@ -299,6 +310,8 @@ void FtpClient::Connect() {
     d.active = d.settings;
     d.pasvOnly = false;
     d.mlsd = false;
+    d.restStream = false;
+    d.mdtm = false;
     d.names.SetUtf8(false);
     d.reactor.SetIdleLimit(std::chrono::seconds(d.active.idleTimeoutSeconds));
     try {
@@ -451,7 +464,24 @@ std::unique_ptr<Channel> FtpClient::Impl::OpenPassive() {
 }
 
 std::unique_ptr<Channel> FtpClient::Impl::StartTransfer(const std::string& command) {
+    bool restRefused = false;
+    return StartTransferAt(command, 0, restRefused);
+}
+
+std::unique_ptr<Channel> FtpClient::Impl::StartTransferAt(const std::string& command,
+                                                          std::int64_t restart, bool& restRefused) {
     auto data = OpenPassive();
+    restRefused = false;
+    if (restart > 0) {
+        // Right before the transfer command: some servers forget the mark
+        // at any other command.
+        const Reply rest = Command("REST " + std::to_string(restart));
+        if (rest.code != 350) {
+            data->Close();
+            restRefused = true;
+            return nullptr;
+        }
+    }
     Reply start = Command(command);
     if (!start.positivePreliminary()) {
         data->Close();
@@ -491,6 +521,23 @@ void FtpClient::Impl::FinishUpload(Channel& data) {
     const Reply reply = ReadReply();
     data.Close();
     Expect(reply, {226, 250});
+}
+
+// A transfer given up on purpose once its first bytes were read: the data
+// connection closed, then ABOR. The server answers twice, whatever point the
+// transfer had reached: once for the transfer (226 when it had ended, else 426
+// or the like) and once for ABOR (225 or 226). A server that does not within
+// the wait loses the session.
+void FtpClient::Impl::AbortTransfer(Channel& data) {
+    data.Close();
+    try {
+        Reactor::DeadlineScope limit(reactor, kResyncWait);
+        control->Command("ABOR");
+        control->ReadReply();
+    } catch (const FtpError&) {
+        Drop();
+        throw;
+    }
 }
 
 // After a broken data connection the server still owes its final reply; reading
@@ -697,18 +744,7 @@ void FtpClient::Get(const std::string& remoteName, const std::string& localPath,
                                                     " bytes announced for " + remoteName);
         };
         try {
-            if (SpliceReceiver::Usable(*data, file)) {
-                SpliceReceiver::Receive(*data, file, d.block, count);
-            } else {
-                const std::size_t piece = data->Secure() ? kDecryptedPiece : d.block.size();
-                for (;;) {
-                    const std::size_t n = data->ReadFull(d.block.data(), piece, count);
-                    if (n > 0)
-                        file.Write(d.block.data(), n);
-                    if (n < piece)
-                        break;
-                }
-            }
+            d.Receive(*data, file, count);
             file.Close();
         } catch (const FtpError& e) {
             d.Recover(*data, e);
@@ -717,6 +753,146 @@ void FtpClient::Get(const std::string& remoteName, const std::string& localPath,
         d.FinishTransfer(*data);
         d.confirmedBytes = meter.Count();
         meter.Finish();
+    });
+}
+
+// The rest of a download's stream into the file.
+void FtpClient::Impl::Receive(Channel& data, LocalFile& file,
+                              const std::function<void(std::size_t)>& count) {
+    if (SpliceReceiver::Usable(data, file)) {
+        SpliceReceiver::Receive(data, file, block, count);
+        return;
+    }
+    const std::size_t piece = data.Secure() ? kDecryptedPiece : block.size();
+    for (;;) {
+        const std::size_t n = data.ReadFull(block.data(), piece, count);
+        if (n > 0)
+            file.Write(block.data(), n);
+        if (n < piece)
+            break;
+    }
+}
+
+FtpClient::Continued FtpClient::GetFrom(const std::string& remoteName, const std::string& localPath,
+                                        std::int64_t offset, const std::string& overlap,
+                                        std::int64_t knownSize) {
+    Impl& d = *impl_;
+    d.confirmedBytes = -1;
+    const std::int64_t start = offset - static_cast<std::int64_t>(overlap.size());
+    if (start < 0)
+        throw std::invalid_argument("the overlap reaches before the file's first byte");
+    return d.Run([&]() -> Continued {
+        const std::string command = d.Named("RETR", remoteName);
+        d.block.resize(kBlockSize);
+        bool restRefused = false;
+        auto data = d.StartTransferAt(command, start, restRefused);
+        if (restRefused)
+            return Continued::RestRefused;
+        WorkMeter meter(OnWork, WorkMode::Read);
+        auto count = [&](std::size_t k) {
+            meter.Add(k);
+            if (knownSize >= 0 && start + meter.Count() > knownSize)
+                throw FtpError(Kind::Oversized, "more than the " + std::to_string(knownSize) +
+                                                    " bytes announced for " + remoteName);
+        };
+        bool differs = false;
+        try {
+            // The local file is touched only once the bytes the server sends
+            // first are the ones it already holds before `offset`.
+            if (!overlap.empty()) {
+                std::string head(overlap.size(), '\0');
+                const std::size_t n = data->ReadFull(head.data(), head.size(), count);
+                differs = n < head.size() || head != overlap;
+            }
+            if (!differs) {
+                LocalFile file = LocalFile::OpenForContinuing(localPath, offset);
+                d.Receive(*data, file, count);
+                file.Close();
+            }
+        } catch (const FtpError& e) {
+            d.Recover(*data, e);
+            throw;
+        }
+        if (differs) {
+            d.AbortTransfer(*data);
+            return Continued::Differs;
+        }
+        d.FinishTransfer(*data);
+        d.confirmedBytes = meter.Count();
+        meter.Finish();
+        return Continued::Done;
+    });
+}
+
+std::optional<std::string> FtpClient::ReadRange(const std::string& remoteName, std::int64_t offset,
+                                                std::size_t length) {
+    Impl& d = *impl_;
+    return d.Run([&]() -> std::optional<std::string> {
+        const std::string command = d.Named("RETR", remoteName);
+        bool restRefused = false;
+        auto data = d.StartTransferAt(command, offset, restRefused);
+        if (restRefused)
+            return std::nullopt;
+        std::string bytes(length, '\0');
+        std::size_t n = 0;
+        try {
+            n = data->ReadFull(bytes.data(), bytes.size(), {});
+        } catch (const FtpError& e) {
+            d.Recover(*data, e);
+            throw;
+        }
+        bytes.resize(n);
+        if (n < length)
+            d.FinishTransfer(*data); // the file ended first: the transfer is whole
+        else
+            d.AbortTransfer(*data);
+        return bytes;
+    });
+}
+
+void FtpClient::PutFrom(const std::string& localPath, const std::string& remoteName,
+                        std::int64_t offset) {
+    Impl& d = *impl_;
+    d.confirmedBytes = -1;
+    d.Run([&] {
+        const std::string command = d.Named("APPE", remoteName);
+        LocalFile file = LocalFile::OpenForReading(localPath);
+        file.Seek(offset);
+        d.block.resize(kBlockSize);
+        auto data = d.StartTransfer(command);
+        WorkMeter meter(OnWork, WorkMode::Write);
+        auto count = [&](std::size_t k) { meter.Add(k); };
+        try {
+            for (;;) {
+                const std::size_t n = file.Read(d.block.data(), d.block.size());
+                if (n > 0)
+                    data->WriteAll(d.block.data(), n, count);
+                if (n < d.block.size())
+                    break;
+            }
+            data->FinishSending();
+        } catch (const FtpError& e) {
+            d.Recover(*data, e);
+            throw;
+        }
+        d.FinishUpload(*data);
+        d.confirmedBytes = meter.Count();
+        meter.Finish();
+    });
+}
+
+bool FtpClient::ResumeOffered() const {
+    return impl_->restStream;
+}
+
+std::optional<DateTime> FtpClient::ModifiedTime(const std::string& name) {
+    if (!impl_->mdtm)
+        return std::nullopt;
+    return impl_->Run([&]() -> std::optional<DateTime> {
+        Reply reply = impl_->Command(impl_->Named("MDTM", name));
+        if (reply.code != 213)
+            return std::nullopt;
+        return ParseMdtmReply(reply.text);
     });
 }
 

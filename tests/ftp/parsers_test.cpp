@@ -214,6 +214,21 @@ TEST(ReplyTexts, Size) {
     }
 }
 
+TEST(ReplyTexts, Mdtm) {
+    const std::vector<std::pair<std::string, std::optional<DateTime>>> cases = {
+        {"20240305090700", DateTime{2024, 3, 5, 9, 7, 0}},
+        {" 20240305090700.123\r", DateTime{2024, 3, 5, 9, 7, 0}},
+        {"2024030509070", std::nullopt},
+        {"20241305090700", std::nullopt},
+        {"File not found", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [text, time] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(ParseMdtmReply(text), time);
+    }
+}
+
 TEST(ReplyTexts, Feat) {
     const auto f = ParseFeatReply(
         "Features:\n MLST type*;size*;modify*;\n utf8\n SIZE\n AUTH TLS;SSL\n REST STREAM\nEnd");
