@@ -113,6 +113,7 @@ Configuracao Configuracao::Carrega(const QString& caminhoIni) {
     c.senhaInterna = l.Texto(QStringLiteral("Geral/SenhaInterna"));
     c.prefixoSenha = l.Texto(QStringLiteral("Geral/PrefixoSenha"));
     c.tempoOciosoSegundos = l.Inteiro(QStringLiteral("Geral/TempoOcioso"), 60, 1, 86400);
+    c.esperaReconexaoPorcento = l.Inteiro(QStringLiteral("Geral/EsperaReconexao"), 100, 0, 1000);
     c.raizUnidade = l.Opcional(QStringLiteral("Geral/RaizUnidade")).value_or(QString()).trimmed();
     for (int i = 0; i < 3; ++i) {
         const QString grupo = QStringLiteral("Perfil%1/").arg(i);

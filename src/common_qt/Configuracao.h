@@ -44,7 +44,10 @@ struct Configuracao {
     std::array<PerfilServidor, 3> perfis;
     QString raizUnidade;          // POSIX only: the folder that plays the drive root
     int tempoOciosoSegundos = 60; // FTP idle timeout
-    QString arquivo;              // where it was read from
+    // The waits before each attempt to connect again after a lost connection,
+    // in percent of 2, 4, 8, 15 and 30 seconds (the tests shorten them).
+    int esperaReconexaoPorcento = 100;
+    QString arquivo; // where it was read from
 
     // The FTP password of profile `perfil`: its own, else the general one.
     QString SenhaFtpDoPerfil(int perfil) const;

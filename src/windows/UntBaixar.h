@@ -5,6 +5,7 @@
 // chosen name.
 
 #include "JanelaTransferencia.h"
+#include "ResumeTransfer.h"
 
 #include <QString>
 
@@ -32,6 +33,7 @@ private:
     bool Recebe();
     bool Renomeia(const QString& de, const QString& para);
     void Falhou(const QString& mensagem);
+    QString NotaDesdeOInicio() const;
 
     const PedidoDownload pedido_;
     QString temporario_;         // the request's temporary name, or its free variant
@@ -39,6 +41,8 @@ private:
     QString falhaLocal_;         // a local failure the user can act on: said instead
     qint64 tamanhoListado_ = -1; // the size in the listing entry, -1 when it gives none
     bool temporarioCriado_ = false;
+    // Where the latest resume after a lost connection started, and why.
+    ftp::FromStartReason desdeOInicio_ = ftp::FromStartReason::None;
 };
 
 } // namespace zev

@@ -76,7 +76,8 @@ ResultadoTransferencia MostraJanela(TFrmPrincipal& dono, QPointer<Janela>& refer
     auto janela = std::make_unique<Janela>(
         &dono,
         ServicosTransferencia{dono.sessao, dono.Ambiente().plataforma,
-                              config ? config->CaminhoRegistroFragmentos() : QString()},
+                              config ? config->CaminhoRegistroFragmentos() : QString(),
+                              config ? config->esperaReconexaoPorcento : 100},
         std::move(pedido));
     QPointer<Janela> viva(janela.get());
     referencia = janela.get();

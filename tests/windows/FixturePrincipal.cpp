@@ -87,6 +87,8 @@ FixturePrincipal::FixturePrincipal(OpcoesPrincipal opcoes) : opcoes_(std::move(o
     config_.raizUnidade = QString::fromStdString(plataforma_.RaizUnidade());
     // A fault test must not wait a minute for a dead server.
     config_.tempoOciosoSegundos = 10;
+    // A lost connection is tried again at once, not after seconds.
+    config_.esperaReconexaoPorcento = 1;
     config_.arquivo = QStringLiteral("(memória)");
 
     // The login: company entry 0 is the firm's own, entry 1 the installation's.

@@ -20,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -30,6 +31,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -1111,9 +1113,51 @@ TEST_F(Transferencia, SairSemBaixarDevolveOBackup) {
     EXPECT_EQ(f->sessao->Tag, 0);
 }
 
-// The connection dies in the middle of the download: the error is told, no
-// partial file is left, the user's file is back, the main window recovers.
-TEST_F(Transferencia, ConexaoCaiNoMeioDoDownload) {
+// The connection drops again and again in the middle of the download: the
+// window connects again each time, goes on from where it stopped and ends
+// with the whole file, having said what it was doing meanwhile.
+TEST_F(Transferencia, ConexaoCaiVariasVezesEODownloadContinua) {
+    const std::string conteudo = Conteudo(1024 * 1024, 'z');
+    EscreveArquivo(f.PastaEmpresa() / "GRANDE.BIN", conteudo);
+    ASSERT_TRUE(f.EsperaOcioso());
+    f->PegaArquivos();
+    const fs::path escolhido = PastaLocal() / "grande.bin";
+    SelecionaRemoto(QStringLiteral("GRANDE.BIN"));
+    f.Servidor().DieAfterBytes(200 * 1024);
+    // Waits long enough for the status line to be seen.
+    f.Config().esperaReconexaoPorcento = 10;
+    auto estado = std::make_shared<QString>();
+    auto v = AgendaJanela<TFrmBaixar>(true, [estado](TFrmBaixar& j) {
+        QPointer<TFrmBaixar> janela(&j);
+        QuandoAcontecer([janela] { return !janela || janela->TentativaReconexao() > 0; },
+                        [janela, estado] {
+                            if (janela)
+                                *estado = janela->LblMensagem->text();
+                        });
+    });
+    Caixas::ProximoArquivo(QString::fromStdString(escolhido.string()));
+    Caixas::ProximaResposta(RespostaCaixa::Sim);
+    f.Clica("BtnBaixar");
+    EXPECT_TRUE(f.EsperaOcioso());
+    f.Servidor().DieAfterBytes(-1);
+    ASSERT_TRUE(v->apareceu);
+
+    EXPECT_EQ(*estado, QStringLiteral("CONEXÃO PERDIDA - RECONECTANDO (TENTATIVA 1 DE 5)"));
+    EXPECT_EQ(v->legenda, "Dowload Concluído");
+    EXPECT_EQ(v->porcento, "100.00 %");
+    EXPECT_EQ(v->transf, "1.00 MBytes");
+    const CaixaMostrada* fim = Caixa(QStringLiteral("Download de arquivos"));
+    ASSERT_NE(fim, nullptr);
+    EXPECT_EQ(fim->texto, "Download concluído com êxito.");
+    EXPECT_TRUE(MesmoConteudo(ReadAll(PastaLocal() / "GRANDE.BIN"), conteudo));
+    EXPECT_FALSE(fs::exists(PastaLocal() / "GRANDE.BIN.ZEV"));
+    EXPECT_EQ(f->sessao->Tag, 0);
+}
+
+// The connection drops and cannot be made again: after five attempts the
+// error is told, no partial file is left, the user's file is back, the main
+// window recovers.
+TEST_F(Transferencia, ConexaoQueNaoVoltaTerminaNoErro) {
     EscreveArquivo(f.PastaEmpresa() / "GRANDE.BIN", Conteudo(512 * 1024, 'z'));
     ASSERT_TRUE(f.EsperaOcioso());
     f->PegaArquivos();
@@ -1121,18 +1165,26 @@ TEST_F(Transferencia, ConexaoCaiNoMeioDoDownload) {
     EscreveArquivo(escolhido, "o arquivo do usuário");
     SelecionaRemoto(QStringLiteral("GRANDE.BIN"));
     f.Servidor().DieAfterBytes(100 * 1024);
+    f.Servidor().DieOn("USER"); // every new session dies at its login
     auto v = AgendaJanela<TFrmBaixar>();
     Caixas::ProximoArquivo(QString::fromStdString(escolhido.string()));
     Caixas::ProximaResposta(RespostaCaixa::Sim);
     Caixas::ProximaResposta(RespostaCaixa::Sim);
     f.Clica("BtnBaixar");
     EXPECT_TRUE(f.EsperaOcioso());
+    f.Servidor().LiveOn("USER");
+    f.Servidor().DieAfterBytes(-1);
     ASSERT_TRUE(v->apareceu);
 
     EXPECT_TRUE(TerminouEmErro(Direcao::Download, v->legenda));
     EXPECT_TRUE(v->sair);
     EXPECT_TRUE(v->sairComFoco);
     EXPECT_FALSE(v->atualizar);
+    const std::vector<std::string> recebidos = f.Servidor().Received();
+    // The login, then five attempts.
+    EXPECT_EQ(std::count_if(recebidos.begin(), recebidos.end(),
+                            [](const std::string& l) { return l.rfind("USER ", 0) == 0; }),
+              1 + 5);
     // The reason in Portuguese, as the main window tells it.
     EXPECT_EQ(UltimaCaixa(QStringLiteral("Download de arquivos")),
               "Houve um erro ao baixar o arquivo. Tente novamente mais tarde.\r\n\r\n"
@@ -1145,6 +1197,79 @@ TEST_F(Transferencia, ConexaoCaiNoMeioDoDownload) {
     // window is back in the disconnected look, overlay down.
     EXPECT_FALSE(f->PnlAguarde->isVisible());
     EXPECT_EQ(f->sessao->Tag, 0);
+}
+
+// What changes while the connection is down decides whether the download goes
+// on or starts again; either way the file that arrives is the server's, and
+// a start from the first byte is told.
+TEST_F(Transferencia, DownloadRetomadoSoQuandoOsDadosConferem) {
+    struct Caso {
+        const char* nome;
+        std::function<void()> mudanca;
+        QString nota;
+    };
+    const fs::path remoto = f.PastaEmpresa() / "GRANDE.BIN";
+    const fs::path parcial = PastaLocal() / "GRANDE.BIN.ZEV";
+    const std::vector<Caso> casos = {
+        {"nada mudou", nullptr, QString()},
+        {"o arquivo do servidor foi trocado por outro do mesmo tamanho",
+         [remoto] {
+             const auto hora = fs::last_write_time(remoto);
+             EscreveArquivo(remoto, Conteudo(768 * 1024, 'k'));
+             fs::last_write_time(remoto, hora + std::chrono::seconds(5));
+         },
+         QStringLiteral("O arquivo mudou no servidor enquanto a conexão estava perdida: ele foi "
+                        "baixado novamente desde o início.")},
+        {"o fim do arquivo parcial foi alterado no disco",
+         [parcial] {
+             std::fstream a(parcial, std::ios::binary | std::ios::in | std::ios::out);
+             a.seekp(-3, std::ios::end);
+             a.put('#');
+         },
+         QStringLiteral("Os dados já recebidos não conferiam com o arquivo do servidor: ele foi "
+                        "baixado novamente desde o início.")},
+        {"o servidor recusa REST", [this] { f.Servidor().Deny("REST"); },
+         QStringLiteral("O servidor não permite continuar uma transferência de onde parou: "
+                        "depois da queda da conexão o arquivo foi baixado novamente desde o "
+                        "início.")},
+    };
+    // Waits long enough for the change to come in the middle of one.
+    f.Config().esperaReconexaoPorcento = 25;
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        Caixas::Limpa();
+        EscreveArquivo(remoto, Conteudo(768 * 1024, 'r'));
+        ASSERT_TRUE(f.EsperaOcioso());
+        f->PegaArquivos();
+        const fs::path escolhido = PastaLocal() / "grande.bin";
+        fs::remove(PastaLocal() / "GRANDE.BIN");
+        SelecionaRemoto(QStringLiteral("GRANDE.BIN"));
+        f.Servidor().DieAfterBytes(300 * 1024);
+        auto v = AgendaJanela<TFrmBaixar>(true, [this, &caso](TFrmBaixar& j) {
+            QPointer<TFrmBaixar> janela(&j);
+            QuandoAcontecer([janela] { return !janela || janela->TentativaReconexao() > 0; },
+                            [this, &caso] {
+                                f.Servidor().DieAfterBytes(-1);
+                                if (caso.mudanca)
+                                    caso.mudanca();
+                            });
+        });
+        Caixas::ProximoArquivo(QString::fromStdString(escolhido.string()));
+        Caixas::ProximaResposta(RespostaCaixa::Sim);
+        f.Clica("BtnBaixar");
+        EXPECT_TRUE(f.EsperaOcioso());
+        f.Servidor().Allow("REST");
+        ASSERT_TRUE(v->apareceu);
+        EXPECT_EQ(v->legenda, "Dowload Concluído");
+        const CaixaMostrada* fim = Caixa(QStringLiteral("Download de arquivos"));
+        ASSERT_NE(fim, nullptr);
+        EXPECT_EQ(fim->texto,
+                  caso.nota.isEmpty()
+                      ? QStringLiteral("Download concluído com êxito.")
+                      : QStringLiteral("Download concluído com êxito.\r\n\r\n") + caso.nota);
+        EXPECT_TRUE(MesmoConteudo(ReadAll(PastaLocal() / "GRANDE.BIN"), ReadAll(remoto)));
+        EXPECT_FALSE(fs::exists(parcial));
+    }
 }
 
 // A connection the server drops while the download window looks the file up:
