@@ -5,14 +5,17 @@
 #include "FtpClient.h"
 #include "ResumeTransfer.h"
 #include "TempDir.h"
+#include "TestLink.h"
 #include "TestServers.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <string>
 
 using namespace zev::ftp;
@@ -366,5 +369,111 @@ TEST_F(ResumeVsftpd, DownloadAndUploadGoOnOrStartAgain) {
     EXPECT_TRUE(ReadAll(root->path() / "DADOS.SUB") == Pattern(kSize, 5));
     EXPECT_EQ(client.Size("arquivo.bin"), static_cast<std::int64_t>(kSize));
 }
+
+// Through a line that drops: a 50 MiB file cut five times, each way, against
+// both servers, arrives byte for byte with at most a tenth more carried.
+struct LineCase {
+    bool vsftpd;
+    bool upload;
+};
+
+class ResumeThroughCuts : public testing::TestWithParam<LineCase> {};
+
+TEST_P(ResumeThroughCuts, ArrivesWholeWithLittleCarriedTwice) {
+    const LineCase c = GetParam();
+    if (c.vsftpd)
+        ZEV_REQUIRE_VSFTPD();
+    constexpr std::int64_t kSize = 50 << 20;
+    constexpr int kCuts = 5;
+    std::string content(kSize, '\0');
+    std::mt19937 random(7);
+    for (char& b : content)
+        b = static_cast<char>(random() & 0xff);
+
+    TempDir local("zev-resume-local");
+    TestLink link;
+    std::unique_ptr<TempDir> root;
+    std::unique_ptr<PyFtpServer> pyftpd;
+    std::unique_ptr<Vsftpd> vsftpd;
+    FtpClient client;
+    if (c.vsftpd) {
+        root = Vsftpd::MakeRoot();
+        if (!c.upload)
+            root->WriteFile("grande.bin", content);
+        Vsftpd::GiveToAccount(root->path());
+        vsftpd = std::make_unique<Vsftpd>(root->path(), link.Behind(VsftpdOptions{}));
+        link.ForwardTo(vsftpd->port());
+        client.Settings().user = Vsftpd::User();
+        client.Settings().password = Vsftpd::Password();
+    } else {
+        root = std::make_unique<TempDir>("zev-resume-root");
+        if (!c.upload)
+            root->WriteFile("grande.bin", content);
+        pyftpd = std::make_unique<PyFtpServer>(root->path(), link.Behind(PyFtpOptions{}));
+        link.ForwardTo(pyftpd->port());
+        client.Settings().user = PyFtpServer::DefaultUser();
+        client.Settings().password = PyFtpServer::DefaultPassword();
+    }
+    client.Settings().host = TestLink::host();
+    client.Settings().port = link.port();
+    client.Settings().connectTimeoutSeconds = 10;
+
+    const fs::path source = local.WriteFile("grande.bin", c.upload ? content : std::string());
+    const std::string partial = (local.path() / "GRANDE.BIN.ZEV").string();
+    const FileStamp localNoted = LocalStamp(source.string());
+    FileStamp remoteNoted;
+    int cuts = 0;
+    auto transfer = [&](bool first) {
+        if (c.upload) {
+            if (first)
+                client.Put(source.string(), "GRANDE.SUB", true);
+            else
+                EXPECT_EQ(ContinueUpload(client, source.string(), "GRANDE.SUB", localNoted).reason,
+                          Reason::None);
+        } else {
+            if (first)
+                client.Get("grande.bin", partial, remoteNoted.size);
+            else
+                EXPECT_EQ(ContinueDownload(client, "grande.bin", partial, remoteNoted,
+                                           RemoteStamp(client, "grande.bin"))
+                              .reason,
+                          Reason::None);
+        }
+    };
+    client.Connect();
+    if (!c.upload)
+        remoteNoted = RemoteStamp(client, "grande.bin");
+    link.ResetCounts();
+    for (bool first = true, whole = false; !whole && cuts <= kCuts; first = false) {
+        if (!first)
+            client.Connect();
+        if (cuts < kCuts)
+            link.CutAfter(kSize / (kCuts + 1));
+        try {
+            transfer(first);
+            whole = true;
+        } catch (const FtpError& e) {
+            ASSERT_EQ(e.kind(), FtpError::Kind::Connection) << e.what();
+            ++cuts;
+        }
+    }
+    EXPECT_EQ(cuts, kCuts);
+    const fs::path arrived = c.upload ? root->path() / "GRANDE.SUB" : fs::path(partial);
+    EXPECT_TRUE(ReadAll(arrived) == content) << "the file differs";
+    const TestLinkCounts counts = link.Counts();
+    EXPECT_LE(counts.dataBytesDown + counts.dataBytesUp, kSize + kSize / 10);
+    std::printf("%s %s, %d cuts: %.1f%% of the file's bytes carried\n",
+                c.vsftpd ? "vsftpd" : "pyftpdlib", c.upload ? "upload" : "download", cuts,
+                100.0 * static_cast<double>(counts.dataBytesDown + counts.dataBytesUp) /
+                    static_cast<double>(kSize));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, ResumeThroughCuts,
+                         testing::Values(LineCase{false, false}, LineCase{false, true},
+                                         LineCase{true, false}, LineCase{true, true}),
+                         [](const testing::TestParamInfo<LineCase>& i) {
+                             return std::string(i.param.vsftpd ? "Vsftpd" : "PyFtpd") +
+                                    (i.param.upload ? "Upload" : "Download");
+                         });
 
 } // namespace
