@@ -1199,6 +1199,50 @@ TEST_F(Transferencia, ConexaoQueNaoVoltaTerminaNoErro) {
     EXPECT_EQ(f->sessao->Tag, 0);
 }
 
+// SAIR while the window waits to connect again asks, as during the transfer,
+// and Yes ends the wait at once: the transfer is cancelled as it would be
+// otherwise, nothing half-received is left and the user's file is back.
+TEST_F(Transferencia, SairDuranteAEsperaDaReconexaoCancela) {
+    EscreveArquivo(f.PastaEmpresa() / "GRANDE.BIN", Conteudo(512 * 1024, 'z'));
+    ASSERT_TRUE(f.EsperaOcioso());
+    f->PegaArquivos();
+    const fs::path escolhido = PastaLocal() / "grande.bin";
+    EscreveArquivo(escolhido, "o arquivo do usuário");
+    SelecionaRemoto(QStringLiteral("GRANDE.BIN"));
+    f.Servidor().DieAfterBytes(100 * 1024);
+    // The usual waits: the cancel must not wait them out.
+    f.Config().esperaReconexaoPorcento = 100;
+    auto v = AgendaJanela<TFrmBaixar>(true, [](TFrmBaixar& j) {
+        QPointer<TFrmBaixar> janela(&j);
+        QuandoAcontecer([janela] { return !janela || janela->TentativaReconexao() > 0; },
+                        [janela] {
+                            if (!janela)
+                                return;
+                            Caixas::ProximaResposta(RespostaCaixa::Sim);
+                            QTest::mouseClick(janela->BtnSair, Qt::LeftButton);
+                        });
+    });
+    Caixas::ProximoArquivo(QString::fromStdString(escolhido.string()));
+    Caixas::ProximaResposta(RespostaCaixa::Sim);
+    Caixas::ProximaResposta(RespostaCaixa::Sim);
+    f.Clica("BtnBaixar");
+    const std::vector<std::string> recebidos = f.Servidor().Received();
+    EXPECT_TRUE(f.EsperaOcioso());
+    f.Servidor().DieAfterBytes(-1);
+    ASSERT_TRUE(v->apareceu);
+
+    EXPECT_EQ(v->legenda, "Transferência cancelada");
+    EXPECT_TRUE(MostrouTexto(QStringLiteral("Deseja cancelar a transferência?")));
+    // The window never tried again: the logins are the session's first and
+    // the launcher's once the cancel took the connection.
+    EXPECT_EQ(std::count_if(recebidos.begin(), recebidos.end(),
+                            [](const std::string& l) { return l.rfind("USER ", 0) == 0; }),
+              2);
+    EXPECT_FALSE(fs::exists(PastaLocal() / "GRANDE.BIN.ZEV"));
+    EXPECT_EQ(ReadAll(escolhido), "o arquivo do usuário");
+    EXPECT_TRUE(f.GaranteConectado());
+}
+
 // What changes while the connection is down decides whether the download goes
 // on or starts again; either way the file that arrives is the server's, and
 // a start from the first byte is told.
