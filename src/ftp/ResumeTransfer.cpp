@@ -102,6 +102,14 @@ ResumePlan ContinueDownload(FtpClient& client, const std::string& remoteName,
 
 ResumePlan ContinueUpload(FtpClient& client, const std::string& localPath,
                           const std::string& fragmentName, const FileStamp& noted) {
+    const ResumePlan plan = CheckUploadResume(client, localPath, fragmentName, noted);
+    if (plan.reason == FromStartReason::None)
+        client.PutFrom(localPath, fragmentName, plan.offset);
+    return plan;
+}
+
+ResumePlan CheckUploadResume(FtpClient& client, const std::string& localPath,
+                             const std::string& fragmentName, const FileStamp& noted) {
     const FileStamp local = LocalStamp(localPath);
     const std::int64_t fragment = client.Size(fragmentName);
     ResumePlan plan = PlanResume(fragment, noted, local, client.ResumeOffered());
@@ -114,7 +122,6 @@ ResumePlan ContinueUpload(FtpClient& client, const std::string& localPath,
         return {0, FromStartReason::RestRefused};
     if (*remote != LocalBytes(localPath, from, overlap))
         return {0, FromStartReason::TailDiffers};
-    client.PutFrom(localPath, fragmentName, plan.offset);
     return plan;
 }
 

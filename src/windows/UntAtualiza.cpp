@@ -13,6 +13,7 @@
 #include "Plataforma.h"
 #include "RegrasAcesso.h"
 #include "RegrasListagem.h"
+#include "ResumeTransfer.h"
 #include "SafeUpload.h"
 #include "SessaoFtp.h"
 
@@ -426,15 +427,22 @@ void TFrmAtualiza::Envia() {
     std::vector<ftp::UploadResult> resultados;
     std::optional<ftp::FtpError> falhaDaChamada;
     try {
-        Ftp([&](ftp::FtpClient& c) {
-            cliente = &c;
-            resultados = ftp::SafeUploadBatch(c, itens, eventos);
-        });
+        if (!Lote() && itens.size() == 1)
+            EnviaUmReconectando(itens.front(), arquivos_[quem.front()], fragmentos, eventos,
+                                cliente, resultados);
+        else
+            Ftp([&](ftp::FtpClient& c) {
+                cliente = &c;
+                resultados = ftp::SafeUploadBatch(c, itens, eventos);
+            });
     } catch (const ftp::FtpError& e) {
         // The user's cancel once the batch is over, or no call at all. What the
         // batch did stands.
         falhaDaChamada = e;
     }
+    // Connecting again may have taken another temporary name.
+    if (!Lote() && !itens.empty())
+        FNomeTemp = QString::fromStdString(itens.front().tempName);
     // What the batch's events queued is shown before the end is told.
     ProcessaMensagens();
     disconnect(ligacao);
@@ -507,6 +515,43 @@ void TFrmAtualiza::OlhaAposExclusaoIncerta() {
         };
         a.visto = ArquivosVistos{listado(a.pedido.nomeFinal.toStdString()), listado(a.temp)};
     }
+}
+
+// One file, through a line that may drop: a lost connection is made again and
+// the fragment under the temporary name goes on where it stopped once it is
+// checked; a fragment that does not check out is left where it is, and the
+// file goes up from its first byte under another free name.
+void TFrmAtualiza::EnviaUmReconectando(ftp::UploadItem& item, Arquivo& a,
+                                       const ArquivoFragmentos& fragmentos,
+                                       const ftp::UploadBatchEvents& eventos,
+                                       ftp::FtpClient*& cliente,
+                                       std::vector<ftp::UploadResult>& resultados) {
+    const ftp::FileStamp anotado = ftp::LocalStamp(item.localPath);
+    TransfereReconectando(pasta_, [&](ftp::FtpClient& c, bool retomada) {
+        cliente = &c;
+        item.resumeAt = 0;
+        if (retomada) {
+            const ftp::ResumePlan plano =
+                ftp::CheckUploadResume(c, item.localPath, item.tempName, anotado);
+            if (plano.reason == ftp::FromStartReason::None) {
+                item.resumeAt = plano.offset;
+            } else if (plano.reason != ftp::FromStartReason::NoPartial) {
+                const std::vector<std::optional<std::string>> outro =
+                    EscolheTemporarios(c, fragmentos, servidor_, pasta_, {item.finalName});
+                if (!outro.front())
+                    throw ftp::FtpError(ftp::FtpError::Kind::Reply, "no free temporary name");
+                item.tempName = *outro.front();
+                a.temp = item.tempName;
+            }
+        }
+        ContagemComecaEm(item.resumeAt);
+        resultados = ftp::SafeUploadBatch(c, {item}, eventos);
+        const ftp::UploadResult& r = resultados.front();
+        // Lost while sending: the loop connects again.
+        if (r.step == ftp::UploadStep::Send && r.error && !c.Connected() &&
+            r.error->kind() != ftp::FtpError::Kind::Cancelled)
+            throw *r.error;
+    });
 }
 
 void TFrmAtualiza::ComecaArquivo(std::size_t i) {

@@ -561,7 +561,7 @@ TEST_F(Transferencia, EnvioQueFalhaNuncaPerdeOArquivoAnterior) {
     const std::pair<Fim, const char*> fins[] = {
         {Fim::Sucesso, "sucesso"},
         {Fim::AppeRecusado, "APPE recusado"},
-        {Fim::ServidorCai, "servidor cai depois de 100 KiB"},
+        {Fim::ServidorCai, "servidor cai depois de 100 KiB e não volta"},
         {Fim::LocalEncolhe, "arquivo local encolhe durante o envio"},
         {Fim::Cancelado, "cancelado"},
     };
@@ -584,8 +584,10 @@ TEST_F(Transferencia, EnvioQueFalhaNuncaPerdeOArquivoAnterior) {
             QMetaObject::Connection gancho;
             if (fim == Fim::AppeRecusado)
                 f.Servidor().Deny("APPE");
-            if (fim == Fim::ServidorCai)
+            if (fim == Fim::ServidorCai) {
                 f.Servidor().DieAfterBytes(100 * 1024);
+                f.Servidor().DieOn("USER"); // every attempt to connect again fails
+            }
             if (fim == Fim::LocalEncolhe || fim == Fim::Cancelado) {
                 // On the transfer's own thread, at the first bytes counted.
                 gancho = QObject::connect(
@@ -606,6 +608,7 @@ TEST_F(Transferencia, EnvioQueFalhaNuncaPerdeOArquivoAnterior) {
             QObject::disconnect(gancho);
             f.Servidor().Allow("APPE");
             f.Servidor().DieAfterBytes(-1);
+            f.Servidor().LiveOn("USER");
             if (fim == Fim::Sucesso) {
                 EXPECT_TRUE(MesmoConteudo(ReadAll(final), dados));
                 EXPECT_FALSE(fs::exists(temporario));
@@ -717,20 +720,53 @@ TEST_F(Transferencia, VerificacaoDoTamanhoEnviado) {
     }
 }
 
-// The connection dies in the middle: failure message, SAIR back, and the main
-// window recovers from the refresh that can no longer work.
-TEST_F(Transferencia, ConexaoCaiNoMeioDoEnvio) {
-    EscreveArquivo(PastaLocal() / "grande.bin", Conteudo(512 * 1024, 'g'));
+// The connection drops again and again in the middle of the upload: the
+// window connects again each time and the fragment goes on where it stopped,
+// until the file is whole under its final name.
+TEST_F(Transferencia, ConexaoCaiVariasVezesEOEnvioContinua) {
+    const std::string conteudo = Conteudo(512 * 1024, 'g');
+    EscreveArquivo(PastaLocal() / "grande.bin", conteudo);
     f.Servidor().DieAfterBytes(100 * 1024);
     const auto v = Envia(QStringLiteral("grande.bin"));
-    EXPECT_TRUE(TerminouEmErro(
-        Direcao::Envio, v->legenda,
-        QStringLiteral("Houve um erro ao enviar o arquivo. Tente novamente mais tarde.")));
-    EXPECT_TRUE(v->sair);
-    EXPECT_FALSE(v->atualizar);
-    EXPECT_FALSE(fs::exists(f.PastaEmpresa() / "GRANDE.BIN"));
-    EXPECT_FALSE(f->PnlAguarde->isVisible());
+    f.Servidor().DieAfterBytes(-1);
+    EXPECT_EQ(v->legenda, "Concluído");
+    EXPECT_TRUE(MostrouTexto(QStringLiteral("Atualização concluída com êxito.")));
+    EXPECT_TRUE(MesmoConteudo(ReadAll(f.PastaEmpresa() / "GRANDE.BIN"), conteudo));
+    EXPECT_FALSE(fs::exists(f.PastaEmpresa() / "GRANDE.SUB"));
     EXPECT_EQ(f->sessao->Tag, 0);
+}
+
+// A fragment that no longer ends as the local file, once the connection is
+// back, is left where it is: the file goes up from its first byte under
+// another temporary name and arrives whole.
+TEST_F(Transferencia, FragmentoAlteradoEnviaDeNovoComOutroNome) {
+    const std::string conteudo = Conteudo(512 * 1024, 'h');
+    EscreveArquivo(PastaLocal() / "grande.bin", conteudo);
+    f.Config().esperaReconexaoPorcento = 25;
+    f.Servidor().DieAfterBytes(200 * 1024);
+    const fs::path fragmento = f.PastaEmpresa() / "GRANDE.SUB";
+    SelecionaLocal(QStringLiteral("grande.bin"));
+    auto v = AgendaJanela<TFrmAtualiza>(true, [this, fragmento](TFrmAtualiza& j) {
+        QPointer<TFrmAtualiza> janela(&j);
+        QuandoAcontecer([janela] { return !janela || janela->TentativaReconexao() > 0; },
+                        [this, fragmento] {
+                            f.Servidor().DieAfterBytes(-1);
+                            std::fstream a(fragmento,
+                                           std::ios::binary | std::ios::in | std::ios::out);
+                            a.seekp(-5, std::ios::end);
+                            a.put('#');
+                        });
+    });
+    Caixas::ProximaResposta(RespostaCaixa::Sim); // ENVIAR ARQUIVO
+    Caixas::ProximaResposta(RespostaCaixa::Sim); // Enviar atualização
+    f.Clica("BtnEnviar");
+    EXPECT_TRUE(f.EsperaOcioso());
+    ASSERT_TRUE(v->apareceu);
+    EXPECT_EQ(v->legenda, "Concluído");
+    EXPECT_TRUE(MesmoConteudo(ReadAll(f.PastaEmpresa() / "GRANDE.BIN"), conteudo));
+    // The fragment that did not check out is untouched.
+    EXPECT_TRUE(fs::exists(fragmento));
+    EXPECT_LE(fs::file_size(fragmento), 200u * 1024);
 }
 
 // The local file vanished between the listing and the window: the window shows

@@ -82,5 +82,9 @@ ResumePlan ContinueDownload(FtpClient& client, const std::string& remoteName,
 // temporary file; the fragment is left as it is. Throws FtpError as Put does.
 ResumePlan ContinueUpload(FtpClient& client, const std::string& localPath,
                           const std::string& fragmentName, const FileStamp& noted);
+// The same checks without sending anything: where the upload may go on, for a
+// caller that sends the rest its own way (SafeUpload's UploadItem::resumeAt).
+ResumePlan CheckUploadResume(FtpClient& client, const std::string& localPath,
+                             const std::string& fragmentName, const FileStamp& noted);
 
 } // namespace zev::ftp
