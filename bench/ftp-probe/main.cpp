@@ -269,7 +269,12 @@ int Run(FtpClient& ftp, const std::string& command, const std::vector<std::strin
             [&printer](const ListEntry* first, std::size_t count) { printer.Print(first, count); });
         printer.Flush();
     } else if (command == "get") {
-        ftp.Get(args[0], args[1]);
+        // As the download window does: the size the server gives, from SIZE or
+        // else from its listing, and not a byte past it.
+        std::int64_t size = ftp.Size(args[0]);
+        if (size < 0)
+            size = ListedSize(ftp, args[0]).value_or(-1);
+        ftp.Get(args[0], args[1], size);
     } else if (command == "put") {
         ftp.Put(args[0], args[1], true);
     } else if (command == "size") {

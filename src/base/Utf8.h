@@ -3,6 +3,7 @@
 // a time.
 
 #include <string>
+#include <string_view>
 
 namespace zev {
 
@@ -10,5 +11,9 @@ namespace zev {
 // every text built here (CP1252 and the Latin letters of the dialog fields)
 // stays within them.
 void AnexaUtf8(std::string& out, char32_t c);
+
+// Whether the bytes are well-formed UTF-8: no broken or overlong sequence, no
+// surrogate, nothing above U+10FFFF. Plain ASCII is.
+bool Utf8Valido(std::string_view bytes);
 
 } // namespace zev

@@ -1,5 +1,9 @@
 #include "ArquivoIni.h"
 
+#include "Cp1252.h"
+#include "TextoAscii.h"
+#include "Utf8.h"
+
 namespace zev {
 namespace {
 
@@ -17,11 +21,19 @@ bool EhComentario(std::string_view resto) {
     return resto.empty() || resto.front() == ';' || resto.front() == '#';
 }
 
+std::string Caminho(std::string_view secao, std::string_view chave) {
+    std::string caminho = secao.empty() ? std::string() : std::string(secao) + '/';
+    caminho += chave;
+    return MaiusculasAscii(caminho);
+}
+
 } // namespace
 
-ArquivoIni::ArquivoIni(std::string_view texto) {
-    if (texto.substr(0, kBom.size()) == kBom)
-        texto.remove_prefix(kBom.size());
+ArquivoIni::ArquivoIni(std::string_view bytes) {
+    if (bytes.substr(0, kBom.size()) == kBom)
+        bytes.remove_prefix(kBom.size());
+    const std::string decodificado = Utf8Valido(bytes) ? std::string(bytes) : Cp1252ParaUtf8(bytes);
+    std::string_view texto = decodificado;
     std::string secao;
     int numero = 0;
     while (!texto.empty()) {
@@ -32,6 +44,13 @@ ArquivoIni::ArquivoIni(std::string_view texto) {
         if (!linha.empty() && linha.back() == '\r')
             linha.remove_suffix(1);
         linha = Apara(linha);
+        // A NUL would end the value wherever it reaches a C string: a
+        // password cut short, a number read as its first digits.
+        if (linha.find('\0') != std::string_view::npos) {
+            if (linhaInvalida_ == 0)
+                linhaInvalida_ = numero;
+            continue;
+        }
         if (EhComentario(linha))
             continue;
         if (linha.front() == '[') {
@@ -65,21 +84,20 @@ ArquivoIni::ArquivoIni(std::string_view texto) {
         } else {
             entrada.valor = std::string(Apara(bruto.substr(0, bruto.find(';'))));
         }
-        std::string caminho = secao.empty() ? std::string() : secao + '/';
-        caminho += chave;
-        valores_[caminho] = std::move(entrada);
+        chaves_.push_back({numero, secao, std::string(chave)});
+        valores_.try_emplace(Caminho(secao, chave), std::move(entrada));
     }
 }
 
 std::optional<std::string> ArquivoIni::Valor(std::string_view caminho) const {
-    const auto it = valores_.find(caminho);
+    const auto it = valores_.find(MaiusculasAscii(caminho));
     if (it == valores_.end())
         return std::nullopt;
     return it->second.valor;
 }
 
 bool ArquivoIni::ValorInvalido(std::string_view caminho) const {
-    const auto it = valores_.find(caminho);
+    const auto it = valores_.find(MaiusculasAscii(caminho));
     return it != valores_.end() && !it->second.valido;
 }
 

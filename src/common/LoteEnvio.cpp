@@ -1,5 +1,7 @@
 #include "LoteEnvio.h"
 
+#include "RegrasListagem.h"
+
 #include <utility>
 
 namespace zev {
@@ -81,8 +83,9 @@ std::vector<NomesRepetidos> NomesFinaisRepetidos(const std::vector<NomeDoLote>& 
         if (agrupado[i])
             continue;
         NomesRepetidos g{arquivos[i].final, {arquivos[i].local}};
+        const std::string chave = ChaveNoServidor(arquivos[i].final);
         for (std::size_t j = i + 1; j < arquivos.size(); ++j) {
-            if (arquivos[j].final == arquivos[i].final) {
+            if (!agrupado[j] && ChaveNoServidor(arquivos[j].final) == chave) {
                 g.locais.push_back(arquivos[j].local);
                 agrupado[j] = true;
             }

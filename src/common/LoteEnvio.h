@@ -35,8 +35,10 @@ struct NomesRepetidos {
     std::vector<std::string> locais; // two or more, in the order given
 };
 
-// The groups of `arquivos` sharing a final name, in the order of each group's
-// first file; empty when every final name is its own.
+// The groups of `arquivos` whose final names a server that does not tell case
+// apart takes for one (ChaveNoServidor: "AçãO.TXT" and "AÇÃO.TXT"), in the order
+// of each group's first file, named by its first file's final name; empty when
+// every final name is its own.
 std::vector<NomesRepetidos> NomesFinaisRepetidos(const std::vector<NomeDoLote>& arquivos);
 
 // The error box that refuses such a selection, naming every group.

@@ -1,5 +1,6 @@
 #include "NomesTransferencia.h"
 
+#include "CaixaNomes.h"
 #include "RegrasAcesso.h"
 #include "RegrasListagem.h"
 
@@ -36,7 +37,7 @@ std::string NomeTemporarioRemoto(std::string_view nomeFinal) {
                                  ? std::string(nomeFinal)
                                  : std::string(nomeFinal.substr(0, ponto + 1)) + "SUB";
     // Servers on Windows do not tell letter case apart.
-    if (MaiusculasAscii(temporario) == MaiusculasAscii(nomeFinal)) {
+    if (MesmoNomeSemCaixa(temporario, nomeFinal)) {
         temporario = std::string(nomeFinal) + ".SUB";
     }
     return temporario;
@@ -45,21 +46,16 @@ std::string NomeTemporarioRemoto(std::string_view nomeFinal) {
 std::optional<std::string> TemporarioRemotoLivre(std::string_view nomeFinal,
                                                  const std::vector<std::string>& listados) {
     constexpr int kTentativas = 1000;
-    const auto mostrado = [](std::string_view nome) { return NomeMostrado(nome, true); };
     std::unordered_set<std::string> ocupados;
-    for (const std::string& l : listados) {
-        if (auto m = mostrado(l))
-            ocupados.insert(std::move(*m));
-    }
-    if (auto m = mostrado(nomeFinal))
-        ocupados.insert(std::move(*m));
+    for (const std::string& l : listados)
+        ocupados.insert(ChaveNoServidor(l));
+    ocupados.insert(ChaveNoServidor(nomeFinal));
     const std::string primeiro = NomeTemporarioRemoto(nomeFinal);
     // Every temporary name ends in ".SUB"; the number goes before it.
     const std::string base = primeiro.substr(0, primeiro.size() - 3);
     for (int i = 0; i < kTentativas; ++i) {
         std::string candidato = i == 0 ? primeiro : base + std::to_string(i) + ".SUB";
-        const auto m = mostrado(candidato);
-        if (m && !ocupados.contains(*m))
+        if (!ocupados.contains(ChaveNoServidor(candidato)))
             return candidato;
     }
     return std::nullopt;

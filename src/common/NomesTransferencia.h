@@ -20,8 +20,9 @@ std::string NomeTemporarioRemoto(std::string_view nomeFinal);
 // listing holds `listados` (every entry, as the server spells it): the name of
 // NomeTemporarioRemoto, or where an entry takes it, the first free variant with
 // a number before "SUB" (PEDIDO.SUB taken: PEDIDO.1.SUB, PEDIDO.2.SUB...). A
-// name counts as taken as the lists show names (case and outer spaces aside),
-// since a server on Windows would take either spelling for the same file. Never
+// name counts as taken when ChaveNoServidor finds it among them (case, accented
+// letters included, and outer spaces aside), since a server on Windows would
+// take either spelling for the same file. Never
 // the final name itself; nullopt when the first thousand are all taken.
 std::optional<std::string> TemporarioRemotoLivre(std::string_view nomeFinal,
                                                  const std::vector<std::string>& listados);

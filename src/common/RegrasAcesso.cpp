@@ -68,6 +68,18 @@ std::string MaiusculasSistema(std::string_view texto) {
     return out;
 }
 
+bool PrefixoSenhaValido(std::string_view prefixo) {
+    int caracteres = 0;
+    for (const char c : prefixo) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b <= 0x20 || b == 0x7F)
+            return false;
+        if ((b & 0xC0) != 0x80)
+            ++caracteres;
+    }
+    return caracteres == 3 && MaiusculasSistema(prefixo) == prefixo;
+}
+
 bool CodigoEhUmaPasta(std::string_view codigo) {
     if (Vazio(codigo))
         return false;

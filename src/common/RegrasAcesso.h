@@ -58,6 +58,12 @@ struct RecusaLogin {
 std::optional<RecusaLogin> VerificaLogin(std::optional<int> servidor, std::optional<int> empresa,
                                          std::string_view senhaDigitada);
 
+// Whether a PrefixoSenha can begin a password typed in the login: exactly three
+// characters, none a space or a control, and each as the field shows it, in
+// upper case. A prefix the field can never show ("abc", "AB") would refuse
+// every customer.
+bool PrefixoSenhaValido(std::string_view prefixo);
+
 // Settings the expected passwords come from.
 struct SenhasLogin {
     std::string senhaInterna; // SenhaHash line of the firm's own entry

@@ -1,5 +1,6 @@
 #include "RegrasListagem.h"
 
+#include "CaixaNomes.h"
 #include "Funcoes.h"
 
 namespace zev {
@@ -50,6 +51,45 @@ std::optional<std::string> NomeMostrado(std::string_view listado, bool mostraPai
 bool MostradoComo(std::string_view listado, std::string_view mostrado) {
     const std::optional<std::string> nome = NomeMostrado(listado, true);
     return nome && *nome == mostrado;
+}
+
+std::optional<std::size_t> EntradaParaBaixar(const std::vector<std::string>& listados,
+                                             std::string_view grafia, std::string_view mostrado) {
+    if (!grafia.empty()) {
+        for (std::size_t i = 0; i < listados.size(); ++i)
+            if (listados[i] == grafia)
+                return i;
+    }
+    for (std::size_t i = 0; i < listados.size(); ++i)
+        if (MaiusculasAscii(listados[i]) == mostrado)
+            return i;
+    for (std::size_t i = 0; i < listados.size(); ++i)
+        if (MostradoComo(listados[i], mostrado))
+            return i;
+    return std::nullopt;
+}
+
+std::string ChaveNoServidor(std::string_view nome) {
+    return DobraCaixa(Apara(nome));
+}
+
+std::vector<std::string> OutrasGrafias(std::string_view final,
+                                       const std::vector<std::string>& listados) {
+    const std::string chave = ChaveNoServidor(final);
+    std::vector<std::string> outras;
+    for (const std::string& l : listados)
+        if (l != final && ChaveNoServidor(l) == chave)
+            outras.push_back(l);
+    return outras;
+}
+
+std::string TextoOutrasGrafias(const std::vector<std::string>& grafias) {
+    if (grafias.empty())
+        return {};
+    std::string texto = "Já existe no servidor: ";
+    for (std::size_t i = 0; i < grafias.size(); ++i)
+        texto += (i > 0 ? ", " : "") + grafias[i];
+    return texto;
 }
 
 } // namespace zev

@@ -1,10 +1,15 @@
 #include "Caixas.h"
 
+#include "CampoSenha.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -92,6 +97,27 @@ RespostaCaixa RespostaDe(QMessageBox::StandardButton b) {
 }
 
 // The one-line input box of Entrada and Senha; nullopt when cancelled.
+// The file dialog's sizes and dates in the program's locale: the file-system
+// model writes them in the system's, whatever the program chose.
+class NumerosNoLocal : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& indice, int papel) const override {
+        constexpr int kColunaTamanho = 1;
+        constexpr int kColunaData = 3;
+        const auto* arquivos = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (papel != Qt::DisplayRole || !arquivos)
+            return QIdentityProxyModel::data(indice, papel);
+        const QModelIndex origem = mapToSource(indice);
+        if (indice.column() == kColunaData)
+            return QLocale().toString(arquivos->lastModified(origem), QLocale::ShortFormat);
+        if (indice.column() == kColunaTamanho && !arquivos->isDir(origem))
+            return QLocale().formattedDataSize(arquivos->size(origem));
+        return QIdentityProxyModel::data(indice, papel);
+    }
+};
+
 std::optional<QString> PedeTexto(QWidget* dono, const QString& titulo, const QString& rotulo,
                                  QLineEdit::EchoMode eco) {
     QInputDialog caixa(DonoOuAtiva(dono));
@@ -99,6 +125,10 @@ std::optional<QString> PedeTexto(QWidget* dono, const QString& titulo, const QSt
     caixa.setLabelText(rotulo);
     caixa.setInputMode(QInputDialog::TextInput);
     caixa.setTextEchoMode(eco);
+    if (eco == QLineEdit::Password) {
+        if (auto* campo = caixa.findChild<QLineEdit*>())
+            MostraAsteriscos(campo);
+    }
     caixa.setOkButtonText(QStringLiteral("OK"));
     caixa.setCancelButtonText(QStringLiteral("Cancelar"));
     caixa.setWindowModality(Qt::ApplicationModal);
@@ -191,11 +221,21 @@ std::optional<QString> Caixas::SalvarArquivo(QWidget* dono, const QString& nomeI
         }
         return caminho;
     }
+    // Qt's own dialog, on every system: it speaks the program's language (the
+    // system's dialog speaks the system's, English under an English Wine).
     // The caller asks about replacing an existing file itself.
-    QString escolhido = QFileDialog::getSaveFileName(
-        DonoOuAtiva(dono), QString(),
-        pasta.isEmpty() ? nomeInicial : QDir(pasta).filePath(nomeInicial), QString(), nullptr,
-        QFileDialog::DontConfirmOverwrite);
+    QFileDialog caixa(DonoOuAtiva(dono));
+    caixa.setAcceptMode(QFileDialog::AcceptSave);
+    caixa.setFileMode(QFileDialog::AnyFile);
+    caixa.setOptions(QFileDialog::DontConfirmOverwrite | QFileDialog::DontUseNativeDialog);
+    caixa.setProxyModel(new NumerosNoLocal(&caixa));
+    if (!pasta.isEmpty())
+        caixa.setDirectory(pasta);
+    caixa.selectFile(pasta.isEmpty() ? nomeInicial : QDir(pasta).filePath(nomeInicial));
+    caixa.setWindowModality(Qt::ApplicationModal);
+    if (caixa.exec() != QDialog::Accepted || caixa.selectedFiles().isEmpty())
+        return std::nullopt;
+    QString escolhido = caixa.selectedFiles().constFirst();
     if (escolhido.isEmpty())
         return std::nullopt;
     return escolhido;

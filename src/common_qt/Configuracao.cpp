@@ -1,6 +1,8 @@
 #include "Configuracao.h"
 
 #include "ArquivoIni.h"
+#include "ChavesConfiguracao.h"
+#include "RegrasAcesso.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,12 +16,47 @@ namespace zev {
 
 namespace {
 
-std::string Mensagem(const QString& arquivo, const QString& chave) {
-    QString texto = chave.isEmpty()
-                        ? QStringLiteral("Arquivo de configuração não encontrado:\r%1").arg(arquivo)
-                        : QStringLiteral("Configuração ausente ou inválida: %1\rno arquivo %2")
-                              .arg(chave, arquivo);
+using Falha = ErroConfiguracao::Falha;
+
+std::string Mensagem(Falha falha, const QString& arquivo, const QString& chave, int linha) {
+    const auto naLinha = [&](const QString& frase) {
+        return frase.arg(chave, QString::number(linha), arquivo);
+    };
+    QString texto;
+    switch (falha) {
+    case Falha::AusenteOuInvalida:
+        texto = chave.isEmpty()
+                    ? QStringLiteral("Arquivo de configuração não encontrado:\r%1").arg(arquivo)
+                    : QStringLiteral("Configuração ausente ou inválida: %1\rno arquivo %2")
+                          .arg(chave, arquivo);
+        break;
+    case Falha::ChaveDesconhecida:
+        texto = naLinha(QStringLiteral("Configuração desconhecida: %1\rna linha %2 do arquivo %3"));
+        break;
+    case Falha::ChaveForaDaSecao:
+        texto = naLinha(
+            QStringLiteral("Configuração fora da sua seção: %1\rna linha %2 do arquivo %3"));
+        break;
+    case Falha::ChaveRepetida:
+        texto = naLinha(QStringLiteral("Configuração repetida: %1\rna linha %2 do arquivo %3"));
+        break;
+    case Falha::ArquivoIlegivel:
+        texto = QStringLiteral("Não foi possível ler o arquivo de configuração:\r%1").arg(arquivo);
+        break;
+    }
     return texto.toStdString();
+}
+
+Falha FalhaDe(FalhaChave f) {
+    switch (f) {
+    case FalhaChave::Desconhecida:
+        return Falha::ChaveDesconhecida;
+    case FalhaChave::ForaDaSecao:
+        return Falha::ChaveForaDaSecao;
+    case FalhaChave::Repetida:
+        break;
+    }
+    return Falha::ChaveRepetida;
 }
 
 class Leitor {
@@ -85,7 +122,12 @@ private:
 } // namespace
 
 ErroConfiguracao::ErroConfiguracao(const QString& arquivo_, const QString& chave_)
-    : std::runtime_error(Mensagem(arquivo_, chave_)), arquivo(arquivo_), chave(chave_) {}
+    : ErroConfiguracao(Falha::AusenteOuInvalida, arquivo_, chave_) {}
+
+ErroConfiguracao::ErroConfiguracao(Falha falha_, const QString& arquivo_, const QString& chave_,
+                                   int linha_)
+    : std::runtime_error(Mensagem(falha_, arquivo_, chave_, linha_)), falha(falha_),
+      arquivo(arquivo_), chave(chave_), linha(linha_) {}
 
 ErroConfiguracao::ErroConfiguracao(const QStringList& lugares)
     : ErroConfiguracao(lugares.join(QLatin1Char('\r')), QString()) {}
@@ -94,15 +136,25 @@ Configuracao Configuracao::Carrega(const QString& caminhoIni) {
     const QString arquivo = QDir::toNativeSeparators(QFileInfo(caminhoIni).absoluteFilePath());
     if (!QFileInfo(caminhoIni).isFile())
         throw ErroConfiguracao(arquivo, QString());
+    // There, but not ours to read (no permission, a read error): saying it is
+    // missing would send the user looking for a file that is in its place.
     QFile entrada(caminhoIni);
     if (!entrada.open(QIODevice::ReadOnly))
-        throw ErroConfiguracao(arquivo, QString());
+        throw ErroConfiguracao(Falha::ArquivoIlegivel, arquivo);
     const QByteArray bytes = entrada.readAll();
+    if (entrada.error() != QFileDevice::NoError)
+        throw ErroConfiguracao(Falha::ArquivoIlegivel, arquivo);
     const ArquivoIni ini(
         std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-    // A line that is no setting is named by its number, never by its text.
-    if (ini.LinhaInvalida() != 0)
+    // The first fault in the order of the file. A line that is no setting is
+    // named by its number, never by its text; a key out of place, by its name
+    // and line.
+    const std::optional<ChaveRecusada> recusada = ConfereChaves(ini);
+    if (ini.LinhaInvalida() != 0 && (!recusada || ini.LinhaInvalida() < recusada->linha))
         throw ErroConfiguracao(arquivo, QStringLiteral("linha %1").arg(ini.LinhaInvalida()));
+    if (recusada)
+        throw ErroConfiguracao(FalhaDe(recusada->falha), arquivo,
+                               QString::fromStdString(recusada->nome), recusada->linha);
     const Leitor l(ini, arquivo);
 
     Configuracao c;
@@ -112,6 +164,8 @@ Configuracao Configuracao::Carrega(const QString& caminhoIni) {
     c.senhaFtp = senhaGeral.value_or(QString());
     c.senhaInterna = l.Texto(QStringLiteral("Geral/SenhaInterna"));
     c.prefixoSenha = l.Texto(QStringLiteral("Geral/PrefixoSenha"));
+    if (!PrefixoSenhaValido(c.prefixoSenha.toStdString()))
+        throw ErroConfiguracao(arquivo, QStringLiteral("Geral/PrefixoSenha"));
     c.tempoOciosoSegundos = l.Inteiro(QStringLiteral("Geral/TempoOcioso"), 60, 1, 86400);
     c.esperaReconexaoPorcento = l.Inteiro(QStringLiteral("Geral/EsperaReconexao"), 100, 0, 1000);
     c.raizUnidade = l.Opcional(QStringLiteral("Geral/RaizUnidade")).value_or(QString()).trimmed();
@@ -158,13 +212,6 @@ Configuracao Configuracao::CarregaPadrao() {
     for (QString& l : lugares)
         l = QDir::toNativeSeparators(QFileInfo(l).absoluteFilePath());
     throw ErroConfiguracao(lugares);
-}
-
-QString Configuracao::CaminhoRegistroFragmentos() const {
-    const QFileInfo ini(arquivo);
-    if (arquivo.isEmpty() || !ini.isAbsolute())
-        return {};
-    return ini.absolutePath() + QStringLiteral("/fragmentos-envio.txt");
 }
 
 } // namespace zev

@@ -26,14 +26,26 @@ struct PerfilServidor {
     bool empresaNaPastaInicial = false;
 };
 
-// A missing file or key: names both, never a value.
+// What is wrong with the settings: names the file and the key (with its line
+// where the key itself is at fault), never a value.
 class ErroConfiguracao : public std::runtime_error {
 public:
+    enum class Falha {
+        AusenteOuInvalida, // a required key is missing, or a value is wrong
+        ChaveDesconhecida, // a key the program does not know
+        ChaveForaDaSecao,  // a known key in another section
+        ChaveRepetida,     // the same key twice in its section
+        ArquivoIlegivel,   // the file is there but cannot be read
+    };
+    // A missing file (empty `chave`) or a missing or wrong key.
     ErroConfiguracao(const QString& arquivo, const QString& chave);
+    ErroConfiguracao(Falha falha, const QString& arquivo, const QString& chave = {}, int linha = 0);
     // No settings file in any of these places: names them all.
     explicit ErroConfiguracao(const QStringList& lugares);
+    Falha falha = Falha::AusenteOuInvalida;
     QString arquivo;
     QString chave;
+    int linha = 0; // 0: the message names no line
 };
 
 struct Configuracao {
@@ -60,9 +72,6 @@ struct Configuracao {
     // From the first of those places that holds the file; when none does, the
     // error names every place, since the user may have put it in either.
     static Configuracao CarregaPadrao();
-    // The record of the remote fragments failed uploads left, in the folder
-    // of the settings file; empty when the settings came from no file.
-    QString CaminhoRegistroFragmentos() const;
 };
 
 } // namespace zev

@@ -33,6 +33,20 @@ QRect AreaDaTela(const QWidget* janela) {
     return tela ? tela->availableGeometry() : QRect();
 }
 
+// Qt's Portuguese texts, and the few that Qt 6 moved to a context of their own
+// that its translations do not hold yet: the type column of the file dialog
+// ("Folder", "%1 File") is found under the file dialog's own context.
+class TradutorQt : public QTranslator {
+public:
+    QString translate(const char* contexto, const char* texto, const char* desambiguacao,
+                      int n) const override {
+        QString traduzido = QTranslator::translate(contexto, texto, desambiguacao, n);
+        if (traduzido.isEmpty() && qstrcmp(contexto, "QAbstractFileIconProvider") == 0)
+            traduzido = QTranslator::translate("QFileDialog", texto, desambiguacao, n);
+        return traduzido;
+    }
+};
+
 class FiltroAltF4 : public QObject {
 public:
     explicit FiltroAltF4(QWidget* janela) : QObject(janela), janela_(janela) {}
@@ -138,7 +152,7 @@ void EngoleAltF4(QWidget* janela) {
 void CarregaTraducoes(QApplication& app) {
     // Without the file the boxes still read Sim / Não / OK / Cancelar: the box
     // service sets those texts itself.
-    auto tradutor = std::make_unique<QTranslator>();
+    auto tradutor = std::make_unique<TradutorQt>();
     if (tradutor->load(QStringLiteral("qtbase_pt_BR"),
                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         tradutor->setParent(&app);

@@ -31,7 +31,8 @@ void DesabilitaFechar(QWidget* janela);
 // Makes Alt+F4 (Alt alone as modifier) do nothing in the window.
 void EngoleAltF4(QWidget* janela);
 
-// Qt's own texts (Sim, Não, OK, Cancelar) in Brazilian Portuguese.
+// Qt's own texts (Sim, Não, OK, Cancelar, the file dialog's) and the locale's
+// dates and numbers in Brazilian Portuguese.
 void CarregaTraducoes(QApplication& app);
 
 } // namespace zev

@@ -9,6 +9,11 @@
 #include <algorithm>
 #include <memory>
 
+#ifdef __linux__
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
+#endif
+
 namespace zev::ftp {
 namespace {
 
@@ -75,6 +80,25 @@ void Channel::TuneForData() {
     using UnsentLimit = asio::detail::socket_option::integer<IPPROTO_TCP, TCP_NOTSENT_LOWAT>;
     socket_.set_option(UnsentLimit(kUnsentLimit), ignored);
 #endif
+}
+
+void Channel::TuneForSending() {
+    // Left alone, the send buffer grows to megabytes (Windows sizes it to the
+    // path it measures, Linux to the congestion window), and a slow line takes
+    // seconds to carry what an upload's figures already counted. This much
+    // still keeps about 40 Mbit/s going over 50 ms.
+    constexpr int kSendBuffer = 256 << 10;
+    asio::error_code ignored;
+    socket_.set_option(asio::socket_base::send_buffer_size(kSendBuffer), ignored);
+}
+
+std::size_t Channel::Unacknowledged() {
+#ifdef __linux__
+    int queued = 0;
+    if (socket_.is_open() && ::ioctl(socket_.native_handle(), SIOCOUTQ, &queued) == 0 && queued > 0)
+        return static_cast<std::size_t>(queued);
+#endif
+    return 0;
 }
 
 void Channel::StartTls(asio::ssl::context& context, const std::string& host, SSL_SESSION* reuse) {

@@ -30,6 +30,12 @@ public:
     // bytes moved count as progress, so a peer that trickles a byte now and then
     // cannot hold a transfer open for ever.
     void TuneForData();
+    // For a connection we send a file on: bounds what the kernel may hold of our
+    // data, sent or not, so that bytes written are close to bytes on their way.
+    void TuneForSending();
+    // Bytes written that the peer has not acknowledged yet, where the system
+    // tells (Linux); 0 elsewhere.
+    std::size_t Unacknowledged();
 
     // Client side handshake with certificate and host checks; `reuse` (may be
     // null) is offered for session resumption. Throws Kind::Tls.

@@ -166,13 +166,13 @@ struct FtpClient::Impl {
     bool pasvOnly = false;
     bool mlsd = false;
     bool restStream = false;
-    bool mdtm = false;
     NameCodec names;
     // Set when a broken data connection left the control stream in step.
     bool controlInStep = false;
     std::vector<ListEntry> listing;
     std::vector<char> block;
     std::int64_t confirmedBytes = -1;
+    bool transferAccepted = false;
 
     // A call cancelled while it waited for its reply or its data leaves the
     // control connection open and in step but for that one reply: the session
@@ -256,6 +256,8 @@ struct FtpClient::Impl {
     void AbortTransfer(Channel& data);
     void FinishTransfer(Channel& data);
     void FinishUpload(Channel& data);
+    void Send(const std::string& localPath, std::string_view verb, const std::string& remoteName,
+              std::int64_t offset, const std::function<void(WorkMode, std::int64_t)>& onWork);
     void Recover(Channel& data, const FtpError& failure);
     void Receive(Channel& data, LocalFile& file, const std::function<void(std::size_t)>& count);
     std::vector<ListEntry> FetchListing(const std::string& command, bool machine,
@@ -292,7 +294,6 @@ void FtpClient::Impl::Negotiate() {
         features = ParseFeatReply(feat.text);
     mlsd = HasFeature(features, "MLST");
     restStream = HasFeature(features, "REST STREAM");
-    mdtm = HasFeature(features, "MDTM");
     const bool utf8 = HasFeature(features, "UTF8");
     if (utf8)
         Command("OPTS UTF8 ON"); // some servers answer 501 yet speak UTF-8: not fatal
@@ -311,7 +312,6 @@ void FtpClient::Connect() {
     d.pasvOnly = false;
     d.mlsd = false;
     d.restStream = false;
-    d.mdtm = false;
     d.names.SetUtf8(false);
     d.reactor.SetIdleLimit(std::chrono::seconds(d.active.idleTimeoutSeconds));
     try {
@@ -429,6 +429,15 @@ std::int64_t FtpClient::Size(const std::string& name) {
     });
 }
 
+std::string FtpClient::ModifiedTime(const std::string& name) {
+    return impl_->Run([&]() -> std::string {
+        Reply reply = impl_->Command(impl_->Named("MDTM", name));
+        if (reply.code != 213)
+            return {};
+        return ParseMdtmReply(reply.text).value_or(std::string());
+    });
+}
+
 std::unique_ptr<Channel> FtpClient::Impl::OpenPassive() {
     std::uint16_t port = 0;
     if (!pasvOnly) {
@@ -487,6 +496,7 @@ std::unique_ptr<Channel> FtpClient::Impl::StartTransferAt(const std::string& com
         data->Close();
         Refused(start);
     }
+    transferAccepted = true;
     if (protectedData) {
         // A copy of the control connection's session, not the session itself:
         // OpenSSL marks the session of a connection freed without our close_notify
@@ -694,14 +704,25 @@ const std::vector<ListEntry>& FtpClient::DirectoryListing() const {
 }
 
 void FtpClient::Put(const std::string& localPath, const std::string& remoteName, bool append) {
-    Impl& d = *impl_;
-    d.confirmedBytes = -1;
-    d.Run([&] {
-        const std::string command = d.Named(append ? "APPE" : "STOR", remoteName);
+    impl_->Send(localPath, append ? "APPE" : "STOR", remoteName, 0, OnWork);
+}
+
+// The local file from byte `offset` on, through the data connection `verb` opens.
+void FtpClient::Impl::Send(const std::string& localPath, std::string_view verb,
+                           const std::string& remoteName, std::int64_t offset,
+                           const std::function<void(WorkMode, std::int64_t)>& onWork) {
+    confirmedBytes = -1;
+    transferAccepted = false;
+    Run([&] {
+        const std::string command = Named(verb, remoteName);
         LocalFile file = LocalFile::OpenForReading(localPath);
-        d.block.resize(kBlockSize);
-        auto data = d.StartTransfer(command);
-        WorkMeter meter(OnWork, WorkMode::Write);
+        if (offset > 0)
+            file.Seek(offset);
+        block.resize(kBlockSize);
+        auto data = StartTransfer(command);
+        data->TuneForSending();
+        WorkMeter meter(onWork, WorkMode::Write);
+        meter.SetPending([&] { return data->Unacknowledged(); });
         auto count = [&](std::size_t k) { meter.Add(k); };
         try {
             // Read and write through our block rather than sendfile: on loopback
@@ -709,19 +730,19 @@ void FtpClient::Put(const std::string& localPath, const std::string& remoteName,
             // instead of the file's pages from memory, and spends about a third
             // less time per gigabyte.
             for (;;) {
-                const std::size_t n = file.Read(d.block.data(), d.block.size());
+                const std::size_t n = file.Read(block.data(), block.size());
                 if (n > 0)
-                    data->WriteAll(d.block.data(), n, count);
-                if (n < d.block.size())
+                    data->WriteAll(block.data(), n, count);
+                if (n < block.size())
                     break;
             }
             data->FinishSending();
         } catch (const FtpError& e) {
-            d.Recover(*data, e);
+            Recover(*data, e);
             throw;
         }
-        d.FinishUpload(*data);
-        d.confirmedBytes = meter.Count();
+        FinishUpload(*data);
+        confirmedBytes = meter.Count();
         meter.Finish();
     });
 }
@@ -730,6 +751,7 @@ void FtpClient::Get(const std::string& remoteName, const std::string& localPath,
                     std::int64_t knownSize) {
     Impl& d = *impl_;
     d.confirmedBytes = -1;
+    d.transferAccepted = false;
     d.Run([&] {
         const std::string command = d.Named("RETR", remoteName);
         LocalFile file = LocalFile::Create(localPath);
@@ -778,6 +800,7 @@ FtpClient::Continued FtpClient::GetFrom(const std::string& remoteName, const std
                                         std::int64_t knownSize) {
     Impl& d = *impl_;
     d.confirmedBytes = -1;
+    d.transferAccepted = false;
     const std::int64_t start = offset - static_cast<std::int64_t>(overlap.size());
     if (start < 0)
         throw std::invalid_argument("the overlap reaches before the file's first byte");
@@ -827,6 +850,7 @@ FtpClient::Continued FtpClient::GetFrom(const std::string& remoteName, const std
 std::optional<std::string> FtpClient::ReadRange(const std::string& remoteName, std::int64_t offset,
                                                 std::size_t length) {
     Impl& d = *impl_;
+    d.transferAccepted = false;
     return d.Run([&]() -> std::optional<std::string> {
         const std::string command = d.Named("RETR", remoteName);
         bool restRefused = false;
@@ -852,52 +876,19 @@ std::optional<std::string> FtpClient::ReadRange(const std::string& remoteName, s
 
 void FtpClient::PutFrom(const std::string& localPath, const std::string& remoteName,
                         std::int64_t offset) {
-    Impl& d = *impl_;
-    d.confirmedBytes = -1;
-    d.Run([&] {
-        const std::string command = d.Named("APPE", remoteName);
-        LocalFile file = LocalFile::OpenForReading(localPath);
-        file.Seek(offset);
-        d.block.resize(kBlockSize);
-        auto data = d.StartTransfer(command);
-        WorkMeter meter(OnWork, WorkMode::Write);
-        auto count = [&](std::size_t k) { meter.Add(k); };
-        try {
-            for (;;) {
-                const std::size_t n = file.Read(d.block.data(), d.block.size());
-                if (n > 0)
-                    data->WriteAll(d.block.data(), n, count);
-                if (n < d.block.size())
-                    break;
-            }
-            data->FinishSending();
-        } catch (const FtpError& e) {
-            d.Recover(*data, e);
-            throw;
-        }
-        d.FinishUpload(*data);
-        d.confirmedBytes = meter.Count();
-        meter.Finish();
-    });
+    impl_->Send(localPath, "APPE", remoteName, offset, OnWork);
 }
 
 bool FtpClient::ResumeOffered() const {
     return impl_->restStream;
 }
 
-std::optional<DateTime> FtpClient::ModifiedTime(const std::string& name) {
-    if (!impl_->mdtm)
-        return std::nullopt;
-    return impl_->Run([&]() -> std::optional<DateTime> {
-        Reply reply = impl_->Command(impl_->Named("MDTM", name));
-        if (reply.code != 213)
-            return std::nullopt;
-        return ParseMdtmReply(reply.text);
-    });
-}
-
 std::int64_t FtpClient::ConfirmedBytes() const {
     return impl_->confirmedBytes;
+}
+
+bool FtpClient::TransferAccepted() const {
+    return impl_->transferAccepted;
 }
 
 void FtpClient::Cancel() {

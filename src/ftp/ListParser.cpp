@@ -853,18 +853,6 @@ bool ParseMlsdTime(std::string_view v, DateTime& d) {
 
 } // namespace
 
-std::optional<DateTime> ParseMdtmReply(std::string_view replyText) {
-    std::string_view t = replyText;
-    while (!t.empty() && (t.front() == ' ' || t.front() == '\t'))
-        t.remove_prefix(1);
-    while (!t.empty() && (t.back() == ' ' || t.back() == '\t' || t.back() == '\r'))
-        t.remove_suffix(1);
-    DateTime d;
-    if (!ParseMlsdTime(t, d))
-        return std::nullopt;
-    return d;
-}
-
 DateTime CurrentUtc() {
     const std::time_t t = std::time(nullptr);
     std::tm tm{};

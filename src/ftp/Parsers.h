@@ -59,8 +59,8 @@ std::optional<PassiveEndpoint>
 ParsePasvReply(std::string_view replyText);                              // 227 (h1,h2,h3,h4,p1,p2)
 std::optional<std::uint16_t> ParseEpsvReply(std::string_view replyText); // 229 (|||port|)
 std::optional<std::int64_t> ParseSizeReply(std::string_view replyText);  // 213 N
-// 213 YYYYMMDDHHMMSS[.sss], in UTC; nullopt for anything else.
-std::optional<DateTime> ParseMdtmReply(std::string_view replyText);
+// 213 YYYYMMDDHHMMSS[.F...]: the digits (and fraction) as the server wrote them.
+std::optional<std::string> ParseMdtmReply(std::string_view replyText);
 
 // FEAT lines, upper-cased: the first word of each ("MLST", "UTF8", "SIZE"...), the
 // whole line ("REST STREAM", "AUTH TLS"), and for lists such as "AUTH TLS;SSL" each

@@ -246,6 +246,26 @@ std::optional<std::int64_t> ParseSizeReply(std::string_view replyText) {
     return NumeroDecimal(t);
 }
 
+std::optional<std::string> ParseMdtmReply(std::string_view replyText) {
+    std::string_view t = Trim(replyText);
+    if (t.size() > 4 && t.substr(0, 4) == "213 ")
+        t = Trim(t.substr(4));
+    std::size_t digits = 0;
+    while (digits < t.size() && IsDigit(t[digits]))
+        ++digits;
+    if (digits != 14)
+        return std::nullopt;
+    std::size_t end = digits;
+    if (end < t.size() && t[end] == '.') {
+        ++end;
+        while (end < t.size() && IsDigit(t[end]))
+            ++end;
+    }
+    if (end != t.size() || t[end - 1] == '.')
+        return std::nullopt;
+    return std::string(t);
+}
+
 std::vector<std::string> ParseFeatReply(std::string_view replyText) {
     std::vector<std::string_view> lines;
     for (std::size_t pos = 0; pos <= replyText.size();) {

@@ -3,6 +3,7 @@
 #include "LocalFile.h"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <filesystem>
 
@@ -32,13 +33,12 @@ std::size_t OverlapBefore(std::int64_t offset) {
 FileStamp RemoteStamp(FtpClient& client, const std::string& name) {
     FileStamp stamp;
     stamp.size = client.Size(name);
-    if (const std::optional<DateTime> t = client.ModifiedTime(name)) {
-        // Only compared: the digits of the date as one number.
-        stamp.time =
-            ((((t->year * 100LL + t->month) * 100 + t->day) * 100 + t->hour) * 100 + t->minute) *
-                100 +
-            t->second;
-    }
+    // Only compared: the date's fourteen digits (YYYYMMDDHHMMSS) as one number.
+    const std::string time = client.ModifiedTime(name);
+    std::int64_t digits = 0;
+    if (time.size() >= 14 &&
+        std::from_chars(time.data(), time.data() + 14, digits).ptr == time.data() + 14)
+        stamp.time = digits;
     return stamp;
 }
 

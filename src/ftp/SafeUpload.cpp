@@ -1,5 +1,6 @@
 #include "SafeUpload.h"
 
+#include "CaixaNomes.h"
 #include "LocalFile.h"
 
 #include <set>
@@ -10,12 +11,9 @@ namespace {
 
 using Kind = FtpError::Kind;
 
+// Names as a server that does not tell letter case apart compares them.
 std::string Folded(const std::string& name) {
-    std::string folded = name;
-    for (char& c : folded)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return folded;
+    return DobraCaixa(name);
 }
 
 bool Sendable(const std::string& name) {
@@ -73,7 +71,9 @@ UploadResult SafeUpload(FtpClient& client, const UploadItem& item,
             client.PutFrom(item.localPath, item.tempName, item.resumeAt);
         else
             client.Put(item.localPath, item.tempName, /*append=*/true);
+        r.accepted = true;
     } catch (const FtpError& e) {
+        r.accepted = client.TransferAccepted();
         r.error = e;
         return r;
     }

@@ -1,5 +1,7 @@
 #include "WorkMeter.h"
 
+#include <algorithm>
+
 namespace zev::ftp {
 namespace {
 constexpr auto kInterval = std::chrono::milliseconds(40);
@@ -13,7 +15,11 @@ void WorkMeter::Add(std::uint64_t bytes) {
     if (now - last_ < kInterval)
         return;
     last_ = now;
-    callback_(mode_, count_);
+    std::int64_t done = count_;
+    if (pending_)
+        done -= static_cast<std::int64_t>(std::min<std::uint64_t>(pending_(), count_));
+    shown_ = std::max(shown_, done);
+    callback_(mode_, shown_);
 }
 
 void WorkMeter::Finish() {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 namespace zev::ftp {
 
@@ -16,6 +17,9 @@ public:
 
     WorkMeter(const Callback& callback, WorkMode mode) : callback_(callback), mode_(mode) {}
 
+    // Bytes counted that have not really gone yet (still in a send queue): each
+    // report leaves them out, without going back below a figure already shown.
+    void SetPending(std::function<std::uint64_t()> pending) { pending_ = std::move(pending); }
     void Add(std::uint64_t bytes);
     void Finish();
     std::int64_t Count() const { return count_; }
@@ -23,7 +27,9 @@ public:
 private:
     const Callback& callback_;
     WorkMode mode_;
+    std::function<std::uint64_t()> pending_;
     std::int64_t count_ = 0;
+    std::int64_t shown_ = 0;
     std::chrono::steady_clock::time_point last_{};
 };
 

@@ -40,6 +40,12 @@ public:
     // The user's desktop folder, or empty.
     virtual std::string PastaDesktop() const = 0;
 
+    // The folder where the program keeps what it learns for this user, ending
+    // in the separator (it may not exist yet): "%LOCALAPPDATA%\ZEV\" on
+    // Windows, "$XDG_DATA_HOME/ZEV/" or else "~/.local/share/ZEV/" on POSIX.
+    // Empty when the system names no such folder.
+    virtual std::string PastaDadosUsuario() const = 0;
+
     // Last-write time (local) and size of a file; nullopt when there is none.
     virtual std::optional<CarimboArquivo> Carimbo(const std::string& caminho) const = 0;
 

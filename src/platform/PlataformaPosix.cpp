@@ -100,6 +100,13 @@ public:
         return ComBarraFinal(raiz_.empty() ? PastaPessoal() : raiz_);
     }
 
+    std::string PastaDadosUsuario() const override {
+        // A relative XDG_DATA_HOME is to be ignored, as the specification says.
+        if (const char* d = std::getenv("XDG_DATA_HOME"); d != nullptr && *d == '/')
+            return ComBarraFinal(d) + "ZEV/";
+        return ComBarraFinal(PastaPessoal()) + ".local/share/ZEV/";
+    }
+
     std::string PastaDesktop() const override {
         const std::string home = PastaPessoal();
         std::string desktop = DesktopDaListaXdg(home);

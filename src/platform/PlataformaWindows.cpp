@@ -121,6 +121,18 @@ public:
         }
     }
 
+    std::string PastaDadosUsuario() const override {
+        wchar_t caminho[MAX_PATH] = {};
+        if (FAILED(SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, 0, caminho)) ||
+            caminho[0] == L'\0') {
+            return {};
+        }
+        std::string pasta = Utf8DeLargo(std::wstring(caminho));
+        if (pasta.back() != '\\')
+            pasta += '\\';
+        return pasta + "ZEV\\";
+    }
+
     std::string PastaDesktop() const override {
         ITEMIDLIST* bruto = nullptr;
         if (FAILED(SHGetSpecialFolderLocation(nullptr, CSIDL_DESKTOP, &bruto)) ||

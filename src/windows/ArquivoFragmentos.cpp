@@ -1,5 +1,6 @@
 #include "ArquivoFragmentos.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,13 +10,20 @@ namespace zev {
 
 ArquivoFragmentos::ArquivoFragmentos(QString caminho) : caminho_(std::move(caminho)) {}
 
+QString ArquivoFragmentos::CaminhoDoUsuario(const Plataforma* plataforma) {
+    const std::string pasta = plataforma ? plataforma->PastaDadosUsuario() : std::string();
+    if (pasta.empty())
+        return {};
+    return QString::fromStdString(pasta) + QStringLiteral("fragmentos-envio.txt");
+}
+
 RegistroFragmentos ArquivoFragmentos::Le() const {
     if (caminho_.isEmpty())
         return {};
     QFile arquivo(caminho_);
     if (!arquivo.open(QIODevice::ReadOnly))
         return {};
-    return RegistroFragmentos::Le(arquivo.readAll().toStdString());
+    return RegistroFragmentos::Le(arquivo.readAll().toStdString(), Agora());
 }
 
 void ArquivoFragmentos::Grava(const RegistroFragmentos& registro) const {
@@ -30,16 +38,15 @@ void ArquivoFragmentos::Grava(const RegistroFragmentos& registro) const {
     arquivo.commit();
 }
 
-void ArquivoFragmentos::Anota(const FragmentoEnvio& fragmento) const {
-    RegistroFragmentos registro = Le();
-    registro.Anota(fragmento);
-    Grava(registro);
+std::int64_t ArquivoFragmentos::Agora() {
+    return QDateTime::currentSecsSinceEpoch();
 }
 
-void ArquivoFragmentos::Esquece(const std::string& servidor, const std::string& pasta,
-                                const std::string& nome) const {
+void ArquivoFragmentos::Aplica(const MudancasRegistro& mudancas) const {
+    if (mudancas.anotar.empty() && mudancas.esquecer.empty())
+        return;
     RegistroFragmentos registro = Le();
-    registro.Esquece(servidor, pasta, nome);
+    registro.Aplica(mudancas);
     Grava(registro);
 }
 

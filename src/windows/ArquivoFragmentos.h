@@ -1,10 +1,12 @@
 #pragma once
 // The record of the remote fragments failed uploads left, kept in a file of
-// its own beside the settings so that it outlives the run. Every change reads
+// its own in the user's data folder so that it outlives the run: a folder the
+// user can always write, unlike the program's own folder under Program Files. Every change reads
 // the file again and replaces it whole: two windows of the program never lose
 // each other's lines for long, and a torn write never leaves half a file.
 
 #include "FragmentosEnvio.h"
+#include "Plataforma.h"
 
 #include <QString>
 
@@ -15,14 +17,20 @@ public:
     // An empty path keeps nothing: every fragment then counts as the user's.
     explicit ArquivoFragmentos(QString caminho);
 
+    // "fragmentos-envio.txt" in the platform's user data folder; empty when
+    // there is no platform or it names no such folder.
+    static QString CaminhoDoUsuario(const Plataforma* plataforma);
+
+    // Seconds since 1970 (UTC): when the record's entries are made and aged.
+    static std::int64_t Agora();
+
     RegistroFragmentos Le() const;
     // Writes the record; a file that cannot be written leaves the fragments
     // unrecorded, which only means they stay on the server.
     void Grava(const RegistroFragmentos& registro) const;
 
-    void Anota(const FragmentoEnvio& fragmento) const;
-    void Esquece(const std::string& servidor, const std::string& pasta,
-                 const std::string& nome) const;
+    // Reads the record again, applies the changes and writes it.
+    void Aplica(const MudancasRegistro& mudancas) const;
 
 private:
     QString caminho_;

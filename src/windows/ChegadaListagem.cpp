@@ -22,7 +22,20 @@ qsizetype LoteImediato(qsizetype inseridos) {
     return std::max<qsizetype>(1000, inseridos / 4);
 }
 
+// Appends the rows and gives each its entry's own spelling.
+void Acrescenta(QListWidget& lista, const QStringList& nomes, const QStringList& grafias) {
+    const int antes = lista.count();
+    lista.addItems(nomes);
+    for (qsizetype i = 0; i < grafias.size(); ++i)
+        lista.item(antes + static_cast<int>(i))->setData(kGrafiaNoServidor, grafias[i]);
+}
+
 } // namespace
+
+QString GrafiaNoServidor(const QListWidgetItem& item) {
+    const QVariant grafia = item.data(kGrafiaNoServidor);
+    return grafia.isValid() ? grafia.toString() : item.text();
+}
 
 ChegadaListagem::ChegadaListagem(QListWidget& diretorios, QListWidget& arquivos,
                                  std::string dirAtual, std::string raizEmpresa, bool modoInterno)
@@ -42,22 +55,27 @@ ChegadaListagem::~ChegadaListagem() {
 void ChegadaListagem::Recebe(const ftp::ListEntry* primeira, std::size_t quantas) {
     QStringList diretorios;
     QStringList arquivos;
+    QStringList grafiasDiretorios;
+    QStringList grafiasArquivos;
     for (std::size_t i = 0; i < quantas; ++i) {
         const ftp::ListEntry& e = primeira[i];
         // Links, devices and the like are in neither list.
-        QStringList* lista = e.Type == ftp::ItemType::File        ? &arquivos
-                             : e.Type == ftp::ItemType::Directory ? &diretorios
-                                                                  : nullptr;
-        if (!lista)
+        const bool arquivo = e.Type == ftp::ItemType::File;
+        if (!arquivo && e.Type != ftp::ItemType::Directory)
             continue;
-        if (std::optional<std::string> nome = NomeMostrado(e.FileName, mostraPai_))
-            lista->append(QString::fromStdString(*nome));
+        if (std::optional<std::string> nome = NomeMostrado(e.FileName, mostraPai_)) {
+            (arquivo ? arquivos : diretorios).append(QString::fromStdString(*nome));
+            (arquivo ? grafiasArquivos : grafiasDiretorios)
+                .append(QString::fromStdString(e.FileName));
+        }
     }
     bool desperta = false;
     {
         std::lock_guard<std::mutex> l(m_);
         novosDiretorios_.append(std::move(diretorios));
         novosArquivos_.append(std::move(arquivos));
+        grafiasDiretorios_.append(std::move(grafiasDiretorios));
+        grafiasArquivos_.append(std::move(grafiasArquivos));
         if (!despertado_ &&
             novosDiretorios_.size() + novosArquivos_.size() >= LoteImediato(inseridos_))
             desperta = despertado_ = true;
@@ -71,10 +89,14 @@ void ChegadaListagem::Recebe(const ftp::ListEntry* primeira, std::size_t quantas
 void ChegadaListagem::Insere() {
     QStringList novosDiretorios;
     QStringList novosArquivos;
+    QStringList grafiasDiretorios;
+    QStringList grafiasArquivos;
     {
         std::lock_guard<std::mutex> l(m_);
         novosDiretorios.swap(novosDiretorios_);
         novosArquivos.swap(novosArquivos_);
+        grafiasDiretorios.swap(grafiasDiretorios_);
+        grafiasArquivos.swap(grafiasArquivos_);
         despertado_ = false;
         inseridos_ += novosDiretorios.size() + novosArquivos.size();
     }
@@ -83,9 +105,9 @@ void ChegadaListagem::Insere() {
     if (!pai_ && novosDiretorios.contains(kPai))
         pai_ = true;
     if (!novosDiretorios.isEmpty())
-        diretorios_->addItems(novosDiretorios);
+        Acrescenta(*diretorios_, novosDiretorios, grafiasDiretorios);
     if (!novosArquivos.isEmpty())
-        arquivos_->addItems(novosArquivos);
+        Acrescenta(*arquivos_, novosArquivos, grafiasArquivos);
 }
 
 void ChegadaListagem::Conclui() {

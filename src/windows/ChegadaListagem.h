@@ -25,6 +25,15 @@
 
 namespace zev {
 
+// The role under which each row of the remote lists keeps its own entry's
+// name as the server spells it: two entries may show as one name ("A.TXT" and
+// "a.txt"), and a command on a row means that row's entry.
+inline constexpr int kGrafiaNoServidor = Qt::UserRole;
+
+// The server's spelling of a remote list's row; the shown text where the row
+// has none (the ".." the window adds).
+QString GrafiaNoServidor(const QListWidgetItem& item);
+
 // Made and destroyed on the window's thread; the wake-ups posted to it go with it.
 class ChegadaListagem : public QObject {
     Q_OBJECT
@@ -51,11 +60,13 @@ private:
     const bool modoInterno_;
     const bool mostraPai_;
     std::mutex m_;
-    QStringList novosDiretorios_; // guarded by m_
-    QStringList novosArquivos_;   // guarded by m_
-    bool despertado_ = false;     // a wake-up is on its way (guarded by m_)
-    qsizetype inseridos_ = 0;     // entries in the lists so far (guarded by m_)
-    bool pai_ = false;            // ".." already in the list (window's thread)
+    QStringList novosDiretorios_;   // guarded by m_
+    QStringList novosArquivos_;     // guarded by m_
+    QStringList grafiasDiretorios_; // the server's spelling of each (guarded by m_)
+    QStringList grafiasArquivos_;   // guarded by m_
+    bool despertado_ = false;       // a wake-up is on its way (guarded by m_)
+    qsizetype inseridos_ = 0;       // entries in the lists so far (guarded by m_)
+    bool pai_ = false;              // ".." already in the list (window's thread)
 };
 
 } // namespace zev

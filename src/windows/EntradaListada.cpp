@@ -22,7 +22,7 @@ std::string NomeNoServidor(const std::vector<ftp::ListEntry>& listagem, std::str
 const ftp::ListEntry* Ocupante(const std::vector<ftp::ListEntry>& listagem, std::string_view nome,
                                std::string_view exceto) {
     for (const ftp::ListEntry& e : listagem) {
-        if (e.FileName != exceto && MostradoComo(e.FileName, nome))
+        if (e.FileName != exceto && ChaveNoServidor(e.FileName) == ChaveNoServidor(nome))
             return &e;
     }
     return nullptr;

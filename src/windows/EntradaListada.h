@@ -22,7 +22,8 @@ std::string NomeNoServidor(const std::vector<ftp::ListEntry>& listagem, std::str
                            ftp::ItemType tipo);
 
 // An entry of any type, other than the one the server spells `exceto`, that a
-// list would show as `nome`; null when the name is free.
+// server which does not tell case apart would take for `nome` (ChaveNoServidor);
+// null when the name is free.
 const ftp::ListEntry* Ocupante(const std::vector<ftp::ListEntry>& listagem, std::string_view nome,
                                std::string_view exceto);
 

@@ -29,6 +29,9 @@ struct ArquivoDownload {
     QString nomeRemoto; // as the remote list shows it: upper case, trimmed
     QString temporario; // received into this local file (a free variant when taken)
     QString final;      // and renamed to this one
+    // The selected row's own entry as the server spells it (empty: unknown):
+    // of two entries shown as one name, the one the user picked.
+    QString grafiaNoServidor;
 };
 
 struct PedidoDownload {

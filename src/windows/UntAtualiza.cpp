@@ -2,6 +2,7 @@
 
 #include "ArquivoFragmentos.h"
 #include "Caixas.h"
+#include "EscolhaTemporarios.h"
 #include "FalhaEnvio.h"
 #include "FalhasLocais.h"
 #include "FragmentosEnvio.h"
@@ -190,90 +191,67 @@ std::string Servidor(ftp::FtpClient& c) {
     return s.host + ":" + std::to_string(s.port) + " " + s.user;
 }
 
-bool MesmoNomeNaLista(const std::string& a, const std::string& b) {
-    const auto ma = NomeMostrado(a, true);
-    const auto mb = NomeMostrado(b, true);
-    return ma && mb && *ma == *mb;
+// The folder's listing for the choice of temporary names, with the recorded
+// leftovers measured: the size where the listing gives none, and the time.
+std::vector<RemotoListado> ListagemMedida(ftp::FtpClient& c, const RegistroFragmentos& registro,
+                                          const std::string& servidor, const std::string& pasta) {
+    c.List();
+    std::vector<RemotoListado> listagem;
+    for (const ftp::ListEntry& e : c.DirectoryListing())
+        listagem.push_back({e.FileName, e.Type == ftp::ItemType::Directory, e.Size, {}});
+    for (const std::string& nome : NomesAMedir(registro, servidor, pasta, listagem)) {
+        for (RemotoListado& l : listagem) {
+            if (l.nome != nome)
+                continue;
+            if (l.tamanho < 0)
+                l.tamanho = c.Size(nome);
+            l.hora = c.ModifiedTime(nome);
+        }
+    }
+    return listagem;
 }
 
-// The temporary names for `finais` in the current folder, from one listing. A
-// listed file is left alone unless it is a fragment a failed upload of this
-// program left and it still has the size recorded for it; each file takes the
-// first free name of the rule, counting such fragments as free and the names
-// the other files of the batch take (their final and temporary names) as
-// taken, and a fragment under a chosen name goes first so that the new content
-// is not appended to it. The record forgets the fragments of this folder that
-// are gone or changed. nullopt for a file without a free name.
+// The temporary names for `finais` in the current folder, from one listing,
+// by EscolheTemporarios: the leftovers it allows go first, and one the server
+// will not delete leaves its name taken for a new choice.
 std::vector<std::optional<std::string>>
-EscolheTemporarios(ftp::FtpClient& c, const ArquivoFragmentos& arquivo, const std::string& servidor,
+TemporariosNaPasta(ftp::FtpClient& c, const ArquivoFragmentos& arquivo, const std::string& servidor,
                    const std::string& pasta, const std::vector<std::string>& finais) {
-    c.List();
-    const std::vector<ftp::ListEntry> entradas = c.DirectoryListing();
     RegistroFragmentos registro = arquivo.Le();
-    bool mudou = false;
-    const std::vector<FragmentoEnvio> anotados = registro.Fragmentos();
-    for (const FragmentoEnvio& f : anotados) {
-        if (f.servidor != servidor || f.pasta != pasta)
-            continue;
-        const bool listado =
-            std::any_of(entradas.begin(), entradas.end(),
-                        [&f](const ftp::ListEntry& e) { return e.FileName == f.nome; });
-        if (!listado) {
-            registro.Esquece(servidor, pasta, f.nome);
-            mudou = true;
+    PedidoTemporarios pedido;
+    pedido.servidor = servidor;
+    pedido.pasta = pasta;
+    pedido.listagem = ListagemMedida(c, registro, servidor, pasta);
+    pedido.finais = finais;
+    pedido.agora = ArquivoFragmentos::Agora();
+    MudancasRegistro mudancas;
+    for (;;) {
+        const EscolhaTemporarios escolha = EscolheTemporarios(pedido, registro);
+        registro.Aplica(escolha.registro);
+        mudancas.esquecer.insert(mudancas.esquecer.end(), escolha.registro.esquecer.begin(),
+                                 escolha.registro.esquecer.end());
+        mudancas.anotar.insert(mudancas.anotar.end(), escolha.registro.anotar.begin(),
+                               escolha.registro.anotar.end());
+        bool recusou = false;
+        for (const std::string& nome : escolha.apagar) {
+            try {
+                c.Delete(nome);
+            } catch (const ftp::FtpError& e) {
+                if (!Recusado(e))
+                    throw;
+                pedido.recusados.push_back(nome);
+                recusou = true;
+                continue;
+            }
+            const FragmentoEnvio apagado{servidor, pasta, nome, 0, {}, {}, 0};
+            registro.Esquece(servidor, pasta, nome);
+            mudancas.esquecer.push_back(apagado);
+        }
+        if (!recusou) {
+            arquivo.Aplica(mudancas);
+            return escolha.temporarios;
         }
     }
-    std::vector<std::string> ocupados;
-    std::vector<std::string> nossos;
-    for (const ftp::ListEntry& e : entradas) {
-        bool nosso = false;
-        const bool anotado = std::any_of(registro.Fragmentos().begin(), registro.Fragmentos().end(),
-                                         [&](const FragmentoEnvio& f) {
-                                             return f.servidor == servidor && f.pasta == pasta &&
-                                                    f.nome == e.FileName;
-                                         });
-        if (anotado && e.Type != ftp::ItemType::Directory) {
-            std::int64_t tamanho = e.Size;
-            if (tamanho < 0) {
-                try {
-                    tamanho = c.Size(e.FileName);
-                } catch (const ftp::FtpError& x) {
-                    if (!Recusado(x))
-                        throw;
-                }
-            }
-            nosso = registro.PodeRemover(servidor, pasta, e.FileName, tamanho);
-            // Another size: someone wrote to it since, and it is no longer ours.
-            if (!nosso && tamanho >= 0) {
-                registro.Esquece(servidor, pasta, e.FileName);
-                mudou = true;
-            }
-        }
-        (nosso ? nossos : ocupados).push_back(e.FileName);
-    }
-    // No file of the batch appends to a name another one renames onto.
-    if (finais.size() > 1)
-        ocupados.insert(ocupados.end(), finais.begin(), finais.end());
-    std::vector<std::optional<std::string>> escolhidos;
-    for (const std::string& final : finais) {
-        std::optional<std::string> livre = TemporarioRemotoLivre(final, ocupados);
-        if (livre)
-            ocupados.push_back(*livre);
-        escolhidos.push_back(std::move(livre));
-    }
-    for (const std::string& n : nossos) {
-        const bool escolhido = std::any_of(
-            escolhidos.begin(), escolhidos.end(),
-            [&n](const std::optional<std::string>& e) { return e && MesmoNomeNaLista(n, *e); });
-        if (!escolhido)
-            continue;
-        c.Delete(n);
-        registro.Esquece(servidor, pasta, n);
-        mudou = true;
-    }
-    if (mudou)
-        arquivo.Grava(registro);
-    return escolhidos;
 }
 
 // The size of `nome` on the server, from SIZE or else the listing; -1 when
@@ -338,7 +316,7 @@ void TFrmAtualiza::Envia() {
         Ftp([&](ftp::FtpClient& c) {
             pasta_ = c.RetrieveCurrentDir();
             servidor_ = Servidor(c);
-            temporarios = EscolheTemporarios(c, fragmentos, servidor_, pasta_, finais);
+            temporarios = TemporariosNaPasta(c, fragmentos, servidor_, pasta_, finais);
         });
     } catch (const std::exception& e) {
         ResultadoEmCurso().pastaRemota = QString::fromStdString(pasta_);
@@ -365,13 +343,25 @@ void TFrmAtualiza::Envia() {
     }
     if (!Lote() && !itens.empty())
         FNomeTemp = QString::fromStdString(itens.front().tempName);
+    // Recorded before the first APPE goes, so that what a session lost on the
+    // way leaves is never missing from the record.
+    {
+        std::vector<std::string> nomes;
+        std::vector<std::int64_t> tamanhos;
+        for (std::size_t k = 0; k < itens.size(); ++k) {
+            nomes.push_back(itens[k].tempName);
+            tamanhos.push_back(arquivos_[quem[k]].tamanho);
+        }
+        fragmentos.Aplica(
+            IntencoesDeEnvio(servidor_, pasta_, nomes, tamanhos, ArquivoFragmentos::Agora()));
+    }
 
     // Each file by the safe path, one after the other. The window follows the
     // batch from its own thread: what the worker tells it is queued behind the
     // work events already on their way, so each file's figures start from its
-    // own first byte. What a failed send left is sized while the session still
-    // stands, for the record of fragments.
-    std::vector<std::int64_t> fragmento(itens.size(), -1);
+    // own first byte. What a failed send left is measured while the session
+    // still stands, for the record of fragments.
+    std::vector<FimDeEnvio> fins(itens.size());
     ftp::UploadBatchEvents eventos;
     ftp::FtpClient* cliente = nullptr;
     // The batch's news goes from the FTP worker to this window's thread as a
@@ -408,16 +398,21 @@ void TFrmAtualiza::Envia() {
         emit NoticiaDoEnvio(static_cast<int>(Noticia::Verificado), quem[k], false);
     };
     eventos.finished = [&](std::size_t k, const ftp::UploadResult& r) {
-        if (r.outcome == ftp::UploadOutcome::Failed && r.step != ftp::UploadStep::Check &&
-            !(r.error && SessaoAcabou(*cliente, *r.error))) {
-            if (r.step == ftp::UploadStep::Verify && !r.error) {
-                fragmento[k] = r.remoteSize;
-            } else {
-                try {
-                    fragmento[k] = TamanhoRemoto(*cliente, itens[k].tempName);
-                } catch (const ftp::FtpError&) {
-                    // No size to record: the fragment stays the user's.
-                }
+        FimDeEnvio& fim = fins[k];
+        fim = FimDeEnvio{}; // an attempt before a lost connection leaves nothing stale
+        fim.temporario = itens[k].tempName;
+        fim.tamanhoLocal = arquivos_[quem[k]].tamanho;
+        // Any other outcome put the whole file under one of its names.
+        fim.enviado =
+            r.outcome != ftp::UploadOutcome::Failed && r.outcome != ftp::UploadOutcome::NotSent;
+        fim.aceito = r.accepted;
+        if (!fim.enviado && fim.aceito && !(r.error && SessaoAcabou(*cliente, *r.error))) {
+            try {
+                fim.tamanho = TamanhoRemoto(*cliente, fim.temporario);
+                fim.hora = cliente->ModifiedTime(fim.temporario);
+                fim.medido = true;
+            } catch (const ftp::FtpError&) {
+                // Not measured: recorded as taken with its size unknown.
             }
         }
         if (Lote())
@@ -429,7 +424,7 @@ void TFrmAtualiza::Envia() {
     try {
         if (!Lote() && itens.size() == 1)
             EnviaUmReconectando(itens.front(), arquivos_[quem.front()], fragmentos, eventos,
-                                cliente, resultados);
+                                cliente, resultados, fins.front());
         else
             Ftp([&](ftp::FtpClient& c) {
                 cliente = &c;
@@ -448,27 +443,20 @@ void TFrmAtualiza::Envia() {
     disconnect(ligacao);
     arquivoEmCurso_ = false;
 
-    RegistroFragmentos registro = fragmentos.Le();
-    bool mudou = false;
     for (std::size_t k = 0; k < itens.size(); ++k) {
         Arquivo& a = arquivos_[quem[k]];
         if (k >= resultados.size()) {
             a.erro = falhaDaChamada ? TextoErroFtp(*falhaDaChamada) : QString();
             a.cancelado = Cancelado();
+            // Never reached: its intent stays until the next choice settles it.
             continue;
         }
         a.resultado = resultados[k];
-        if (a.resultado->outcome == ftp::UploadOutcome::Sent) {
-            // The fragment of an earlier failure under this name is gone with it.
-            registro.Esquece(servidor_, pasta_, a.temp);
-            mudou = true;
-        } else if (fragmento[k] >= 0 && !servidor_.empty() && !pasta_.empty()) {
-            registro.Anota({servidor_, pasta_, a.temp, fragmento[k]});
-            mudou = true;
-        }
     }
-    if (mudou)
-        fragmentos.Grava(registro);
+    std::vector<FimDeEnvio> terminados;
+    for (std::size_t k = 0; k < std::min(resultados.size(), fins.size()); ++k)
+        terminados.push_back(fins[k]);
+    fragmentos.Aplica(RegistroAposEnvio(servidor_, pasta_, terminados, ArquivoFragmentos::Agora()));
     OlhaAposExclusaoIncerta();
 }
 
@@ -510,7 +498,8 @@ void TFrmAtualiza::OlhaAposExclusaoIncerta() {
             continue;
         auto listado = [&](const std::string& nome) {
             return std::any_of(entradas->begin(), entradas->end(), [&](const ftp::ListEntry& e) {
-                return e.Type != ftp::ItemType::Directory && MesmoNomeNaLista(e.FileName, nome);
+                return e.Type != ftp::ItemType::Directory &&
+                       ChaveNoServidor(e.FileName) == ChaveNoServidor(nome);
             });
         };
         a.visto = ArquivosVistos{listado(a.pedido.nomeFinal.toStdString()), listado(a.temp)};
@@ -519,34 +508,62 @@ void TFrmAtualiza::OlhaAposExclusaoIncerta() {
 
 // One file, through a line that may drop: a lost connection is made again and
 // the fragment under the temporary name goes on where it stopped once it is
-// checked; a fragment that does not check out is left where it is, and the
-// file goes up from its first byte under another free name.
+// checked. Otherwise the temporary name is chosen again by the same rule as
+// before the first send, with what the lost attempt left recorded first: the
+// fragment goes only where the record shows it is ours and unchanged, and one
+// whose bytes do not match the file is left where it is, as someone else's.
 void TFrmAtualiza::EnviaUmReconectando(ftp::UploadItem& item, Arquivo& a,
                                        const ArquivoFragmentos& fragmentos,
                                        const ftp::UploadBatchEvents& eventos,
                                        ftp::FtpClient*& cliente,
-                                       std::vector<ftp::UploadResult>& resultados) {
+                                       std::vector<ftp::UploadResult>& resultados,
+                                       FimDeEnvio& fim) {
     const ftp::FileStamp anotado = ftp::LocalStamp(item.localPath);
+    // Some attempt under the current temporary name was taken by the server:
+    // bytes of ours may be there, whatever the latest attempt did.
+    bool aceitoNoNome = false;
     TransfereReconectando(pasta_, [&](ftp::FtpClient& c, bool retomada) {
         cliente = &c;
         item.resumeAt = 0;
         if (retomada) {
+            FimDeEnvio perdido;
+            perdido.temporario = item.tempName;
+            perdido.aceito = aceitoNoNome;
+            perdido.tamanhoLocal = a.tamanho;
+            fragmentos.Aplica(
+                RegistroAposEnvio(servidor_, pasta_, {perdido}, ArquivoFragmentos::Agora()));
             const ftp::ResumePlan plano =
                 ftp::CheckUploadResume(c, item.localPath, item.tempName, anotado);
             if (plano.reason == ftp::FromStartReason::None) {
                 item.resumeAt = plano.offset;
-            } else if (plano.reason != ftp::FromStartReason::NoPartial) {
+                if (!aceitoNoNome)
+                    fragmentos.Aplica(IntencoesDeEnvio(servidor_, pasta_, {item.tempName},
+                                                       {a.tamanho}, ArquivoFragmentos::Agora()));
+            } else {
+                if (plano.reason == ftp::FromStartReason::TailDiffers) {
+                    // Not the file's bytes: whatever is there is not ours to remove.
+                    MudancasRegistro alheio;
+                    alheio.esquecer.push_back({servidor_, pasta_, item.tempName, 0, {}, {}, 0});
+                    fragmentos.Aplica(alheio);
+                }
                 const std::vector<std::optional<std::string>> outro =
-                    EscolheTemporarios(c, fragmentos, servidor_, pasta_, {item.finalName});
+                    TemporariosNaPasta(c, fragmentos, servidor_, pasta_, {item.finalName});
                 if (!outro.front())
                     throw ftp::FtpError(ftp::FtpError::Kind::Reply, "no free temporary name");
                 item.tempName = *outro.front();
                 a.temp = item.tempName;
+                aceitoNoNome = false;
+                fim = FimDeEnvio{};
+                fim.temporario = item.tempName;
+                fragmentos.Aplica(IntencoesDeEnvio(servidor_, pasta_, {item.tempName}, {a.tamanho},
+                                                   ArquivoFragmentos::Agora()));
             }
         }
         ContagemComecaEm(item.resumeAt);
         resultados = ftp::SafeUploadBatch(c, {item}, eventos);
         const ftp::UploadResult& r = resultados.front();
+        aceitoNoNome = aceitoNoNome || r.accepted;
+        fim.aceito = aceitoNoNome;
         // Lost while sending: the loop connects again.
         if (r.step == ftp::UploadStep::Send && r.error && !c.Connected() &&
             r.error->kind() != ftp::FtpError::Kind::Cancelled)
@@ -609,8 +626,9 @@ void TFrmAtualiza::TerminaUm() {
     if (Cancelado() && etapa != Etapa::Enviado && etapa != Etapa::FinalApagado &&
         etapa != Etapa::ExclusaoIncerta) {
         // The cancel took the connection with it: the launcher removes the
-        // temporary file once it has a connection again.
-        if (temporarioNosso_ && !a.temp.empty())
+        // temporary file once it has a connection again, if the server had
+        // taken the send (before that, the name may be someone else's by now).
+        if (temporarioNosso_ && !a.temp.empty() && a.resultado && a.resultado->accepted)
             ResultadoEmCurso().restoRemoto = QString::fromStdString(a.temp);
         TerminaCancelada();
         return;
@@ -683,7 +701,8 @@ void TFrmAtualiza::TerminaLote() {
         case ftp::UploadOutcome::Failed:
             if (canceladoAqui) {
                 n.falha = FalhaLote::Cancelado;
-                restoRemoto = a.temp;
+                if (r.accepted)
+                    restoRemoto = a.temp;
             } else if (r.step == ftp::UploadStep::Verify && !r.error) {
                 n.falha = FalhaLote::TamanhoDifere;
             } else if (r.step == ftp::UploadStep::Verify &&

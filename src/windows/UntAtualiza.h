@@ -18,6 +18,7 @@ class QProgressBar;
 namespace zev {
 
 class ArquivoFragmentos;
+struct FimDeEnvio;
 namespace ftp {
 struct UploadItem;
 struct UploadResult;
@@ -73,7 +74,7 @@ private:
     // One file by the safe path, connecting again when the line drops.
     void EnviaUmReconectando(ftp::UploadItem& item, Arquivo& a, const ArquivoFragmentos& fragmentos,
                              const ftp::UploadBatchEvents& eventos, ftp::FtpClient*& cliente,
-                             std::vector<ftp::UploadResult>& resultados);
+                             std::vector<ftp::UploadResult>& resultados, FimDeEnvio& fim);
     // The local checks of file `i`, before anything on the server is touched.
     bool PodeEnviar(Arquivo& a) const;
     // After a delete of an old final file that went unanswered: a new connection

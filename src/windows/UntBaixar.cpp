@@ -56,19 +56,22 @@ void TFrmBaixar::FormActivate() {
     }
     ProcessaMensagens();
 
-    // The first entry in listing order whose name, upper-cased but not trimmed,
-    // is the selected one gives the server's own spelling.
-    const std::string procurado = pedido_.arquivo.nomeRemoto.toStdString();
+    // The selected row's own entry where it is still listed, else the first
+    // that shows as the selected name, gives the server's own spelling.
     try {
-        for (const ftp::ListEntry& e : entradas) {
-            if (MaiusculasAscii(e.FileName) == procurado) {
-                NomeReal = QString::fromStdString(e.FileName);
-                tamanhoListado_ = e.Size;
-                const CarimboRemotoTexto texto = CarimboRemoto(e.ModifiedDate);
-                EdtData->setText(QString::fromStdString(texto.data));
-                EdtHora->setText(QString::fromStdString(texto.hora));
-                break;
-            }
+        std::vector<std::string> nomes;
+        nomes.reserve(entradas.size());
+        for (const ftp::ListEntry& e : entradas)
+            nomes.push_back(e.FileName);
+        if (const std::optional<std::size_t> i =
+                EntradaParaBaixar(nomes, pedido_.arquivo.grafiaNoServidor.toStdString(),
+                                  pedido_.arquivo.nomeRemoto.toStdString())) {
+            const ftp::ListEntry& e = entradas[*i];
+            NomeReal = QString::fromStdString(e.FileName);
+            tamanhoListado_ = e.Size;
+            const CarimboRemotoTexto texto = CarimboRemoto(e.ModifiedDate);
+            EdtData->setText(QString::fromStdString(texto.data));
+            EdtHora->setText(QString::fromStdString(texto.hora));
         }
     } catch (const std::exception&) {
         NomeReal.clear();

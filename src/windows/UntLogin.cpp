@@ -1,6 +1,7 @@
 #include "UntLogin.h"
 
 #include "CampoMaiusculas.h"
+#include "CampoSenha.h"
 #include "Unitfunc.h"
 
 #include <QAbstractItemView>
@@ -37,17 +38,6 @@ constexpr int kTentativasMax = 3;
 constexpr int kLinhas[3] = {128, 180, 232};
 constexpr int kAlturaFaixa = 44;
 const QRect kFaixaBotoes(4, 326, kLargura - 8, 88);
-
-// The password field shows every character as "*".
-class EstiloSenha : public QProxyStyle {
-public:
-    int styleHint(StyleHint dica, const QStyleOption* opcao, const QWidget* widget,
-                  QStyleHintReturn* retorno) const override {
-        if (dica == SH_LineEdit_PasswordCharacter)
-            return '*';
-        return QProxyStyle::styleHint(dica, opcao, widget, retorno);
-    }
-};
 
 // The lists show the field colour inside their frame. Fusion paints a closed
 // list as a button, a gradient lighter than its palette; the field is painted
@@ -86,10 +76,18 @@ QLabel* Legenda(QWidget* pai, const QString& nome, const QString& texto, int lin
 void PintaCampo(QWidget* w, int linha) {
     w->setGeometry(110, kLinhas[linha] + 8, 161, 28);
     QPalette p = w->palette();
-    p.setColor(QPalette::Base, kCampo);
-    p.setColor(QPalette::Button, kCampo);
-    p.setColor(QPalette::Text, Qt::black);
-    p.setColor(QPalette::ButtonText, Qt::black);
+    for (const QPalette::ColorGroup grupo : {QPalette::Active, QPalette::Inactive}) {
+        p.setColor(grupo, QPalette::Base, kCampo);
+        p.setColor(grupo, QPalette::Button, kCampo);
+        p.setColor(grupo, QPalette::Text, Qt::black);
+        p.setColor(grupo, QPalette::ButtonText, Qt::black);
+    }
+    // Disabled, the field takes the system's disabled look (the company list
+    // on the firm's machines, or beside the second and third profiles).
+    const QPalette sistema = QApplication::palette();
+    for (const QPalette::ColorRole papel :
+         {QPalette::Base, QPalette::Button, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, papel, sistema.color(QPalette::Disabled, papel));
     w->setPalette(p);
     QFont f = w->font();
     f.setBold(true);
@@ -173,10 +171,7 @@ void TFrmLogin::MontaTela() {
     EdtSenha = new QLineEdit(this);
     EdtSenha->setObjectName(QStringLiteral("EdtSenha"));
     PintaCampo(EdtSenha, 2);
-    auto* estilo = new EstiloSenha;
-    estilo->setParent(EdtSenha);
-    EdtSenha->setStyle(estilo);
-    EdtSenha->setEchoMode(QLineEdit::Password);
+    MostraAsteriscos(EdtSenha);
     LigaMaiusculas(EdtSenha);
 
     BtnLogin = Botao(this, QStringLiteral("BtnLogin"), QStringLiteral("CONECTAR-SE"), 8,

@@ -12,6 +12,7 @@
 #include "MensagensFtp.h"
 #include "RegrasAcesso.h"
 #include "RotuloClicavel.h"
+#include "RotuloLinha.h"
 #include "SessaoFtp.h"
 #include "TextoQt.h"
 #include "Unitfunc.h"
@@ -20,6 +21,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QFont>
 #include <QFrame>
 #include <QGroupBox>
@@ -30,6 +32,7 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QStyle>
+#include <QTimer>
 #include <QWindow>
 
 namespace zev {
@@ -41,6 +44,8 @@ const QString kAguarde = QStringLiteral("AGUARDE ... POR FAVOR !");
 constexpr unsigned kPreto = 0x000000;
 // How long closing waits for a cancelled call to give the client back.
 constexpr int kEsperaFechar = 10000;
+constexpr int kTentativasInterna = 3;
+constexpr std::chrono::milliseconds kEsperaSenhaErrada{1000};
 // The window's outer size, frame included.
 constexpr int kLarguraExterna = 1022;
 constexpr int kAlturaExterna = 726;
@@ -58,6 +63,12 @@ TFrmPrincipal::TFrmPrincipal(const AmbientePrincipal& ambiente, QWidget* parent)
     FrmPrincipal = this;
     sessao = new SessaoFtp(this);
     sessao->setObjectName(QStringLiteral("sessao"));
+    EsperaSenhaErrada = [](std::chrono::milliseconds pausa) {
+        // The window paints meanwhile; a click waits until the pause is over.
+        QEventLoop laco;
+        QTimer::singleShot(pausa, &laco, &QEventLoop::quit);
+        laco.exec(QEventLoop::ExcludeUserInputEvents);
+    };
     MontaTela();
     LigaEventos();
     FormCreate();
@@ -185,10 +196,15 @@ void TFrmPrincipal::MontaTela() {
     PnlArquivo = new QFrame(centro);
     PnlArquivo->setObjectName(QStringLiteral("PnlArquivo"));
     PnlArquivo->setGeometry(702, 142, 298, 196);
-    PnlArquivo->setFrameShape(QFrame::Panel);
+    // Edged on all four sides as the buttons' bevels are: a sunken panel's
+    // light lower edge vanishes against the window, and the panel then looked
+    // cut off by the separator below it.
+    PnlArquivo->setFrameShape(QFrame::Box);
     PnlArquivo->setFrameShadow(QFrame::Sunken);
-    DirArquivo = Rotulo(QStringLiteral("DirArquivo"), QString(), PnlArquivo, QRect(6, 4, 286, 22));
-    DirArquivo->setWordWrap(true);
+    // One line: a long folder shows its start and its end, whole in the tooltip.
+    DirArquivo = new RotuloLinha(PnlArquivo);
+    DirArquivo->setObjectName(QStringLiteral("DirArquivo"));
+    DirArquivo->setGeometry(6, 4, 286, 22);
     Rotulo(QStringLiteral("Label2"), QStringLiteral("NOME DO ARQUIVO .:"), PnlArquivo,
            QRect(6, 28, 286, 18));
     EdtNome = Rotulo(QStringLiteral("EdtNome"), QString(), PnlArquivo, QRect(6, 46, 286, 20));
@@ -404,13 +420,24 @@ void TFrmPrincipal::Botoes(bool conectado) {
 void TFrmPrincipal::Label1DblClick() {
     // Full rights reach every company's folder and the top of the server: at a
     // customer's seat only the firm's staff, who know the internal password,
-    // may switch them on. Already on, there is nothing to ask for.
+    // may switch them on. Already on, there is nothing to ask for. Guessing
+    // gets what it gets at the login: three tries, each wrong one slowed.
     if (!FModoInterno) {
+        if (TentativasInterna >= kTentativasInterna)
+            return;
         const std::optional<QString> senha =
             Senha(QStringLiteral("SENHA INTERNA"), QStringLiteral("Informe a senha interna"));
         if (!senha)
             return;
+        if (Vazio(senha->toStdString())) {
+            Erro(QString::fromUtf8(kMsgInformeSenha));
+            return;
+        }
         if (!SenhaInternaConfere(*senha)) {
+            ++TentativasInterna;
+            QPointer<TFrmPrincipal> eu(this);
+            EsperaSenhaErrada(kEsperaSenhaErrada);
+            Segue(eu);
             Erro(QString::fromUtf8(kMsgSenhaInvalida));
             return;
         }

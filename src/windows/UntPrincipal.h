@@ -11,6 +11,7 @@
 #include <QRect>
 #include <QString>
 
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -65,6 +66,13 @@ public:
     // The profile's account lives in the company folder (PastaEmpresa=/): the
     // connection enters no folder, and the company root is where it starts.
     bool FEmpresaNaPastaInicial = false;
+    // Wrong answers to the full-rights switch's password box in this run: at
+    // the third the switch stays shut until the program ends, as the login
+    // ends the program at its third.
+    int TentativasInterna = 0;
+    // The pause that every wrong answer costs; the window's own wait, which
+    // keeps it painting. Tests put in one that only takes note.
+    std::function<void(std::chrono::milliseconds)> EsperaSenhaErrada;
     QString DirAtual;      // remote directory label, as LblFtp while connected
     int LetraAnterior = 0; // drive selector entry when it last got the focus
 

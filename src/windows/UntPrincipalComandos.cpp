@@ -4,6 +4,7 @@
 #include "UntPrincipal.h"
 
 #include "BotaoComando.h"
+#include "ChegadaListagem.h"
 #include "EntradaListada.h"
 #include "FtpClient.h"
 #include "Funcoes.h"
@@ -28,6 +29,12 @@ bool Alvo(const QListWidget* lista) {
 
 QString NomeSelecionado(const QListWidget* lista) {
     return MaiusculoAparado(lista->selectedItems().first()->text());
+}
+
+// The selected row's own entry, as the server spells it: of two entries shown
+// as one name, the one the user picked.
+std::string GrafiaSelecionada(const QListWidget* lista) {
+    return GrafiaNoServidor(*lista->selectedItems().first()).toStdString();
 }
 
 // A line break or NUL in a name would end the command early on the control
@@ -82,13 +89,15 @@ void VoltaSemSelecao(QListWidget* lista, int linha) {
 } // namespace
 
 void TFrmPrincipal::BtnExcluirClick() {
-    if (BtnExcluir->Tag == 1)
+    // A full-rights command: refused here too, not only by its disabled button.
+    if (BtnExcluir->Tag == 1 || !FModoInterno)
         return;
     if (!Alvo(FtpArquivos)) {
         Erro(QStringLiteral("Selecione o arquivo que deseja excluir."));
         return;
     }
     const QString nome = NomeSelecionado(FtpArquivos);
+    const std::string alvo = GrafiaSelecionada(FtpArquivos);
     const int linha = FtpArquivos->currentRow();
     if (!Pergunta(QStringLiteral("Excluir arquivo"),
                   QStringLiteral("Confirma a exclusão do arquivo? \r\n\r\n") + nome, true))
@@ -97,20 +106,19 @@ void TFrmPrincipal::BtnExcluirClick() {
         return;
 
     LigaAguarde(QStringLiteral("AGUARDE ... EXCLUINDO !"));
-    const std::string alvo = nome.toStdString();
-    ExecutaSemErro(*this, [&alvo](ftp::FtpClient& c) {
-        c.Delete(NomeNoServidor(c.DirectoryListing(), alvo, ftp::ItemType::File));
-    });
+    ExecutaSemErro(*this, [&alvo](ftp::FtpClient& c) { c.Delete(alvo); });
     DesligaAguarde();
     if (AtualizaComRecuperacao())
         VoltaSemSelecao(FtpArquivos, linha);
 }
 
 void TFrmPrincipal::BtnRenomearClick() {
-    if (BtnRenomear->Tag == 1)
+    // A full-rights command: refused here too, not only by its disabled button.
+    if (BtnRenomear->Tag == 1 || !FModoInterno)
         return;
     QString resposta;
     QString nomeVelho;
+    std::string velho; // as the server spells it
     bool diretorio = false;
     QListWidget* origem = nullptr;
     int linha = 0;
@@ -118,6 +126,7 @@ void TFrmPrincipal::BtnRenomearClick() {
     if (Alvo(FtpDiretorio)) {
         const QString nome = NomeSelecionado(FtpDiretorio);
         if (nome != QLatin1String("..") && !EmBranco(nome)) {
+            velho = GrafiaSelecionada(FtpDiretorio);
             resposta = Entrada(QStringLiteral("Renomear diretório (") + nome + ")",
                                QStringLiteral("Informe o novo nome"));
             nomeVelho = nome;
@@ -127,6 +136,7 @@ void TFrmPrincipal::BtnRenomearClick() {
     } else if (Alvo(FtpArquivos)) {
         const QString nome = NomeSelecionado(FtpArquivos);
         if (!EmBranco(nome)) {
+            velho = GrafiaSelecionada(FtpArquivos);
             resposta = Entrada(QStringLiteral("Renomear Arquivo (") + nome + ")",
                                QStringLiteral("Informe o novo nome"));
             nomeVelho = nome;
@@ -145,11 +155,8 @@ void TFrmPrincipal::BtnRenomearClick() {
 
     LigaAguarde(QStringLiteral("AGUARDE ... RENOMEANDO !"));
     const std::string novo = nomeNovo.toStdString();
-    const ftp::ItemType tipo = diretorio ? ftp::ItemType::Directory : ftp::ItemType::File;
     std::optional<ftp::ItemType> ocupante;
     ExecutaSemErro(*this, [&](ftp::FtpClient& c) {
-        const std::string velho =
-            NomeNoServidor(c.DirectoryListing(), nomeVelho.toStdString(), tipo);
         // Many servers replace whatever has the new name without a word: a name
         // the lists already show (the entry itself aside, which may be changing
         // only its case) is refused before anything is sent.
@@ -185,7 +192,8 @@ void TFrmPrincipal::BtnRenomearClick() {
 }
 
 void TFrmPrincipal::BtnCriaDirClick() {
-    if (BtnCriaDir->Tag == 1)
+    // A full-rights command: refused here too, not only by its disabled button.
+    if (BtnCriaDir->Tag == 1 || !FModoInterno)
         return;
     // It needs no list, but it leaves the focus in the one that had it.
     QListWidget* origem = FtpDiretorio->hasFocus()  ? FtpDiretorio
@@ -213,13 +221,15 @@ void TFrmPrincipal::BtnCriaDirClick() {
 }
 
 void TFrmPrincipal::BtnApagaDirClick() {
-    if (BtnApagaDir->Tag == 1)
+    // A full-rights command: refused here too, not only by its disabled button.
+    if (BtnApagaDir->Tag == 1 || !FModoInterno)
         return;
     if (!Alvo(FtpDiretorio)) {
         Erro(QStringLiteral("Selecione o diretório que deseja excluir."));
         return;
     }
     const QString nome = NomeSelecionado(FtpDiretorio);
+    const std::string alvo = GrafiaSelecionada(FtpDiretorio);
     const int linha = FtpDiretorio->currentRow();
     if (nome == QLatin1String("..") || EmBranco(nome))
         return;
@@ -228,10 +238,7 @@ void TFrmPrincipal::BtnApagaDirClick() {
         return;
 
     LigaAguarde(QStringLiteral("AGUARDE ... EXCLUINDO !"));
-    const std::string alvo = nome.toStdString();
-    ExecutaSemErro(*this, [&alvo](ftp::FtpClient& c) {
-        c.RemoveDir(NomeNoServidor(c.DirectoryListing(), alvo, ftp::ItemType::Directory));
-    });
+    ExecutaSemErro(*this, [&alvo](ftp::FtpClient& c) { c.RemoveDir(alvo); });
     DesligaAguarde();
     if (AtualizaComRecuperacao())
         VoltaAoAlvo(FtpDiretorio, nome, linha);

@@ -5,7 +5,6 @@
 #include "BotaoComando.h"
 #include "ChegadaListagem.h"
 #include "EmpresaArquivo.h"
-#include "EntradaListada.h"
 #include "FtpClient.h"
 #include "Funcoes.h"
 #include "MensagensFtp.h"
@@ -195,15 +194,13 @@ void TFrmPrincipal::FtpDiretorioDblClick() {
     if (!item || !item->isSelected())
         return;
     const std::string nome = MaiusculoAparado(item->text()).toStdString();
+    const std::string grafia = GrafiaNoServidor(*item).toStdString();
     if (!Vazio(nome)) {
         try {
             if (nome == "..")
                 Ftp([](ftp::FtpClient& c) { c.ChangeDirUp(); });
             else
-                Ftp([nome](ftp::FtpClient& c) {
-                    c.ChangeDir(
-                        NomeNoServidor(c.DirectoryListing(), nome, ftp::ItemType::Directory));
-                });
+                Ftp([grafia](ftp::FtpClient& c) { c.ChangeDir(grafia); });
         } catch (const std::exception& erro) {
             if (!sessao->Conectada())
                 TrataFalha(erro);

@@ -3,8 +3,10 @@
 
 #include "UntPrincipal.h"
 
+#include "ArquivoFragmentos.h"
 #include "BotaoComando.h"
 #include "Caixas.h"
+#include "ChegadaListagem.h"
 #include "FalhasLocais.h"
 #include "FtpClient.h"
 #include "Funcoes.h"
@@ -72,11 +74,12 @@ template <class Janela, class Pedido>
 ResultadoTransferencia MostraJanela(TFrmPrincipal& dono, QPointer<Janela>& referencia,
                                     Pedido pedido) {
     QPointer<TFrmPrincipal> eu(&dono);
+    const Plataforma* plataforma = dono.Ambiente().plataforma;
     const Configuracao* config = dono.Ambiente().config;
     auto janela = std::make_unique<Janela>(
         &dono,
-        ServicosTransferencia{dono.sessao, dono.Ambiente().plataforma,
-                              config ? config->CaminhoRegistroFragmentos() : QString(),
+        ServicosTransferencia{dono.sessao, plataforma,
+                              ArquivoFragmentos::CaminhoDoUsuario(plataforma),
                               config ? config->esperaReconexaoPorcento : 100},
         std::move(pedido));
     QPointer<Janela> viva(janela.get());
@@ -157,6 +160,25 @@ private:
 
 } // namespace
 
+namespace {
+
+// The line for the upload question when the remote list holds files that a
+// server which tells case apart would keep beside the ones sent; empty if none.
+QString AvisoOutrasGrafias(const QListWidget& remotos, const std::vector<QString>& finais) {
+    std::vector<std::string> listados;
+    for (int i = 0; i < remotos.count(); ++i)
+        listados.push_back(GrafiaNoServidor(*remotos.item(i)).toStdString());
+    std::vector<std::string> outras;
+    for (const QString& f : finais) {
+        const std::vector<std::string> desta = OutrasGrafias(f.toStdString(), listados);
+        outras.insert(outras.end(), desta.begin(), desta.end());
+    }
+    const std::string texto = TextoOutrasGrafias(outras);
+    return texto.empty() ? QString() : QStringLiteral("\r\n\r\n") + QString::fromStdString(texto);
+}
+
+} // namespace
+
 void TFrmPrincipal::BtnEnviarClick() {
     if (BtnEnviar->Tag == 1)
         return;
@@ -173,16 +195,17 @@ void TFrmPrincipal::BtnEnviarClick() {
         Erro(QStringLiteral("Informe o arquivo a ser enviado"));
         return;
     }
+    const QListWidgetItem* item = Arquivos->currentItem();
+    const QString final = MaiusculoAparado(item ? item->text() : QFileInfo(caminho).fileName());
     if (!Pergunta(QStringLiteral("ENVIAR ARQUIVO"),
                   QStringLiteral("Confirma o envio do arquivo?\r\n\r\n") + caminho +
-                      QStringLiteral("\r\n\r\nPara o diretorio: \r\n\r\n") + LblFtp->text(),
+                      QStringLiteral("\r\n\r\nPara o diretorio: \r\n\r\n") + LblFtp->text() +
+                      AvisoOutrasGrafias(*FtpArquivos, {final}),
                   false))
         return;
 
-    const QListWidgetItem* item = Arquivos->currentItem();
     PedidoEnvio pedido;
-    pedido.arquivos.push_back(
-        {caminho, MaiusculoAparado(item ? item->text() : QFileInfo(caminho).fileName())});
+    pedido.arquivos.push_back({caminho, final});
     EnviaPedido(std::move(pedido));
 }
 
@@ -207,8 +230,12 @@ void TFrmPrincipal::EnviaVarios() {
         Erro(QString::fromStdString(TextoNomesRepetidos(repetidos)));
         return;
     }
+    std::vector<QString> finais;
+    for (const ArquivoEnvio& a : pedido.arquivos)
+        finais.push_back(a.nomeFinal);
     if (!Pergunta(QStringLiteral("ENVIAR ARQUIVO"),
-                  QString::fromStdString(TextoConfirmaLote(nomes, LblFtp->text().toStdString())),
+                  QString::fromStdString(TextoConfirmaLote(nomes, LblFtp->text().toStdString())) +
+                      AvisoOutrasGrafias(*FtpArquivos, finais),
                   false))
         return;
     EnviaPedido(std::move(pedido));
@@ -231,6 +258,7 @@ void TFrmPrincipal::BtnBaixarClick() {
         return;
     }
     const QString nomeRemoto = MaiusculoAparado(selecionados.first()->text());
+    const QString grafia = GrafiaNoServidor(*selecionados.first());
 
     ProcessaMensagens();
     // The dialog opens where the user is working: the local pane's folder.
@@ -289,7 +317,7 @@ void TFrmPrincipal::BtnBaixarClick() {
 
     PedidoDownload pedido;
     pedido.arquivo = {nomeRemoto, QString::fromStdString(TemporarioLocal(nomes.final, 0)),
-                      QString::fromStdString(nomes.final)};
+                      QString::fromStdString(nomes.final), grafia};
     const ResultadoTransferencia r = MostraJanela(*this, FrmBaixar, std::move(pedido));
     if (backup && r.desfecho == Desfecho::Concluido)
         backup->Mantem();

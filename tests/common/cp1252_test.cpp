@@ -1,4 +1,5 @@
 #include "Cp1252.h"
+#include "Utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +90,36 @@ TEST(Cp1252, SoCp1252DeixaOQueOCodigoNaoTem) {
     };
     for (const auto& c : casos) {
         EXPECT_EQ(SoCp1252(c.utf8), c.resto) << c.utf8;
+    }
+}
+
+// Decides whether a settings file is UTF-8 or the code page: a code-page text
+// must never pass for UTF-8.
+TEST(Utf8Valido, Tabela) {
+    struct Caso {
+        std::string bytes;
+        bool valido;
+    };
+    const std::vector<Caso> casos = {
+        {"", true},
+        {"ACME", true},
+        {"demç €", true},
+        {"\xF0\x9F\x98\x80", true},
+        {"\xF4\x8F\xBF\xBF", true}, // U+10FFFF
+        {"dem\xE7", false},         // ç in the code page
+        {"\xE7\xE3o", false},
+        {"\xC3", false},                 // cut short
+        {"\xC3(", false},                // no continuation byte
+        {"\x80", false},                 // a lone continuation byte
+        {"\xC0\xAF", false},             // overlong "/"
+        {"\xE0\x80\xAF", false},         // overlong "/"
+        {"\xED\xA0\x80", false},         // a surrogate
+        {"\xF4\x90\x80\x80", false},     // above U+10FFFF
+        {"\xF8\x88\x80\x80\x80", false}, // five bytes
+        {"\xFF\xFE", false},
+    };
+    for (const auto& c : casos) {
+        EXPECT_EQ(Utf8Valido(c.bytes), c.valido) << c.bytes;
     }
 }
 

@@ -59,6 +59,11 @@ TEST(NomesFinaisRepetidos, GruposPeloNomeFinal) {
               "Os arquivos abaixo teriam o mesmo nome no servidor:\r\n\r\n"
               "NOTA.XML: nota.xml, Nota.xml, NOTA.XML \r\nA.TXT: a.txt, A.TXT\r\n\r\n"
               "Selecione apenas um arquivo de cada nome.");
+
+    // Accented letters as a server on Windows folds them: one file there.
+    const auto acentos = NomesFinaisRepetidos({{"ação.txt", "AçãO.TXT"}, {"AÇÃO.TXT", "AÇÃO.TXT"}});
+    ASSERT_EQ(acentos.size(), 1u);
+    EXPECT_EQ(acentos[0].locais, (std::vector<std::string>{"ação.txt", "AÇÃO.TXT"}));
 }
 
 TEST(TextoResumoLote, QuantosChegaramEPorQueOsOutrosNao) {

@@ -113,6 +113,23 @@ TEST(CodigoEhUmaPasta, Tabela) {
         EXPECT_EQ(CodigoEhUmaPasta(c.codigo), c.pasta) << c.codigo;
 }
 
+// The prefix begins every customer's password as the login field shows it:
+// upper case, three characters.
+TEST(PrefixoSenhaValido, Tabela) {
+    struct Caso {
+        std::string prefixo;
+        bool valido;
+    };
+    const std::vector<Caso> casos = {
+        {"ABC", true},  {"A1C", true},  {"ÇÃO", true},   {"@#!", true},   {"abc", false},
+        {"Abc", false}, {"ABç", false}, {"AB", false},   {"ABCD", false}, {"", false},
+        {"A C", false}, {" AB", false}, {"AB\t", false}, {"ÇÃOS", false},
+    };
+    for (const auto& c : casos) {
+        EXPECT_EQ(PrefixoSenhaValido(c.prefixo), c.valido) << c.prefixo;
+    }
+}
+
 TEST(VerificaLogin, OrdemDasVerificacoes) {
     struct Caso {
         std::optional<int> servidor;

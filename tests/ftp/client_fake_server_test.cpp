@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -370,6 +371,52 @@ TEST_F(FakeServerClient, DownloadPastItsKnownSizeEndsAtOnce) {
     client.Get("exato.bin", exact.string(), kSize);
     EXPECT_EQ(static_cast<std::int64_t>(fs::file_size(exact)), kSize);
 }
+
+#ifdef ZEV_FTP_PROBE
+// The command-line tool downloads as the download window does: it asks SIZE
+// first and stops at that size, so a server that sends on writes no more than
+// the file it announced, and the run fails.
+TEST(FtpProbe, GetStopsAtTheSizeTheServerGave) {
+    constexpr std::int64_t kSize = 10000;
+    FakeFtpServer server([](FakeSession& s, int) {
+        s.Login();
+        for (std::string c = s.Command(); !c.empty(); c = s.Command()) {
+            if (c.rfind("SIZE ", 0) == 0) {
+                s.Reply("213 " + std::to_string(kSize));
+            } else if (c == "EPSV") {
+                s.Reply(Epsv(s.ListenForData()));
+                if (!s.AcceptData())
+                    return;
+            } else if (c.rfind("RETR ", 0) == 0) {
+                // Far past the size, but not without end, so that a tool
+                // that does not stop still ends.
+                s.Reply("150 here it comes");
+                s.SendData(std::string(1 << 20, 'm'));
+                s.CloseData();
+                s.Reply("226 done");
+            } else if (c == "QUIT") {
+                s.Reply("221 bye");
+                return;
+            } else {
+                s.Reply("200 OK");
+            }
+        }
+    });
+    TempDir local("zev-probe");
+    const fs::path target = local.path() / "sem-fim.bin";
+    const fs::path errors = local.path() / "stderr.txt";
+    const std::string command =
+        "FTP_PASSWORD=p '" ZEV_FTP_PROBE "' ftp://u@127.0.0.1:" + std::to_string(server.port()) +
+        "/ get sem-fim.bin '" + target.string() + "' 2>'" + errors.string() + "'";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << "the download went past its size without failing";
+    const auto commands = server.Commands();
+    EXPECT_NE(std::find(commands.begin(), commands.end(), "SIZE sem-fim.bin"), commands.end());
+    ASSERT_TRUE(fs::exists(target));
+    EXPECT_LE(static_cast<std::int64_t>(fs::file_size(target)), kSize);
+}
+#endif
 
 // A local file that cannot be made or written fails with the C library's error
 // number, so that the windows can tell the user a name too long from a full

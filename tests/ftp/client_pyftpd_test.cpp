@@ -133,6 +133,9 @@ TEST_F(PyFtpdClient, SizeFailsOnlyWhenTheConnectionDoes) {
     root.WriteFile("a.txt", "abc");
     Start({.deny = {"SIZE"}});
     EXPECT_EQ(client.Size("a.txt"), -1);
+    // MDTM answers with the file's time, and with nothing for a missing file.
+    EXPECT_EQ(client.ModifiedTime("a.txt").size(), 14u);
+    EXPECT_EQ(client.ModifiedTime("nada.txt"), "");
     server->DieOn("SIZE");
     EXPECT_EQ(Failure([&] { client.Size("a.txt"); }).kind(), FtpError::Kind::Connection);
     EXPECT_FALSE(client.Connected());
@@ -318,6 +321,7 @@ TEST_F(PyFtpdClient, RefusedTransfersAndMissingLocalFiles) {
     EXPECT_EQ(Failure([&] { client.Get("a.txt", (local.path() / "a.txt").string()); }).code(), 550);
     EXPECT_EQ(Failure([&] { client.Put(source.string(), "x.txt", true); }).code(), 550);
     EXPECT_EQ(client.ConfirmedBytes(), -1);
+    EXPECT_FALSE(client.TransferAccepted()); // no byte can have arrived
     EXPECT_EQ(Failure([&] { client.Get("missing.txt", (local.path() / "m").string()); }).kind(),
               FtpError::Kind::Reply);
     EXPECT_EQ(Failure([&] { client.Put((local.path() / "nada").string(), "n.txt", false); }).kind(),
@@ -357,6 +361,7 @@ TEST_F(PyFtpdClient, DroppedUploadIsAnError) {
     FtpError e = Failure([&] { client.Put(source.string(), "grande.bin", true); });
     EXPECT_EQ(e.kind(), FtpError::Kind::Connection);
     EXPECT_EQ(client.ConfirmedBytes(), -1); // what went out was never confirmed
+    EXPECT_TRUE(client.TransferAccepted()); // though the server took the APPE
 }
 
 TEST_F(PyFtpdClient, NamesWithLineBreaksAreNeverSent) {

@@ -215,11 +215,13 @@ TEST(ReplyTexts, Size) {
 }
 
 TEST(ReplyTexts, Mdtm) {
-    const std::vector<std::pair<std::string, std::optional<DateTime>>> cases = {
-        {"20240305090700", DateTime{2024, 3, 5, 9, 7, 0}},
-        {" 20240305090700.123\r", DateTime{2024, 3, 5, 9, 7, 0}},
-        {"2024030509070", std::nullopt},
-        {"20241305090700", std::nullopt},
+    const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
+        {"20261218054512", "20261218054512"},
+        {"213 20261218054512", "20261218054512"},
+        {" 20261218054512.123 ", "20261218054512.123"},
+        {"2026121805451", std::nullopt},   // a digit short
+        {"20261218054512.", std::nullopt}, // a point without a fraction
+        {"20261218054512 UTC", std::nullopt},
         {"File not found", std::nullopt},
         {"", std::nullopt},
     };

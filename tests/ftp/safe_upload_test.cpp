@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string_view>
 #include <thread>
@@ -201,6 +202,31 @@ TEST_F(SafeUploadPyFtpd, TheFinalNameChangesOnlyAfterTheSizeIsVerified) {
         }
         EXPECT_EQ(Sent(s, "DELE"), 0);
     }
+}
+
+// A local file that changes once its last block was read, before the rename:
+// every byte read arrived, yet the server holds a version the file no longer
+// is, and the final name is not given to it.
+TEST_F(SafeUploadPyFtpd, ALocalFileChangedAfterItsLastBlockIsNotRenamed) {
+    root.WriteFile("PEDIDO.TXT", "old");
+    Start();
+    const std::string content = Pattern(5000, 2); // one block: read once, to its end
+    const UploadItem item = Item("pedido.txt", content, "PEDIDO.SUB", "PEDIDO.TXT");
+    bool changed = false;
+    client.OnWork = [&](WorkMode, std::int64_t count) {
+        if (count == static_cast<std::int64_t>(content.size()) && !changed) {
+            changed = true;
+            std::ofstream(item.localPath, std::ios::binary | std::ios::app) << "more";
+        }
+    };
+    const UploadResult r = SafeUpload(client, item);
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(r.outcome, UploadOutcome::Failed);
+    EXPECT_EQ(r.step, UploadStep::Verify);
+    ASSERT_TRUE(r.error.has_value());
+    EXPECT_EQ(r.error->kind(), FtpError::Kind::LocalFile);
+    EXPECT_EQ(ReadAll(root.path() / "PEDIDO.TXT"), "old");
+    EXPECT_EQ(Sent(*server, "RNFR"), 0);
 }
 
 // Servers on Windows never rename over an existing file: the old final file is

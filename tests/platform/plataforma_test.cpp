@@ -135,6 +135,23 @@ TEST_F(PlataformaPosix, RaizConfiguradaOuHomeSempreComBarra) {
     EXPECT_EQ(CriaPlataformaDoSistema("")->RaizUnidade(), home.string() + "/");
 }
 
+// The user's data folder: XDG_DATA_HOME when it is absolute, else the home
+// folder's .local/share; ZEV inside either.
+TEST_F(PlataformaPosix, PastaDeDadosDoUsuario) {
+    VariavelTemporaria h("HOME", home.string());
+    {
+        VariavelTemporaria d("XDG_DATA_HOME", "/srv/dados");
+        EXPECT_EQ(CriaPlataformaDoSistema()->PastaDadosUsuario(), "/srv/dados/ZEV/");
+    }
+    {
+        VariavelTemporaria d("XDG_DATA_HOME", "relativa/dados");
+        EXPECT_EQ(CriaPlataformaDoSistema()->PastaDadosUsuario(),
+                  home.string() + "/.local/share/ZEV/");
+    }
+    VariavelTemporaria d("XDG_DATA_HOME", "");
+    EXPECT_EQ(CriaPlataformaDoSistema()->PastaDadosUsuario(), home.string() + "/.local/share/ZEV/");
+}
+
 TEST_F(PlataformaPosix, DesktopPelaListaXdg) {
     VariavelTemporaria h("HOME", home.string());
     VariavelTemporaria c("XDG_CONFIG_HOME", (temp.Raiz() / "config").string());

@@ -16,6 +16,7 @@ FakePlataforma::FakePlataforma() {
         std::error_code ec;
         if (std::filesystem::create_directory(candidato, ec)) {
             raiz_ = std::move(candidato);
+            dados_ = (raiz_ / "dados").string() + "/";
             return;
         }
     }

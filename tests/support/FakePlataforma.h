@@ -33,6 +33,9 @@ public:
     std::optional<std::string> NomeComputador() const override;
     std::string RaizUnidade() const override;
     std::string PastaDesktop() const override { return desktop_; }
+    // "dados/" inside the temporary folder unless set (not created).
+    std::string PastaDadosUsuario() const override { return dados_; }
+    void DefinePastaDados(std::string pasta) { dados_ = std::move(pasta); }
     std::optional<CarimboArquivo> Carimbo(const std::string& caminho) const override;
 
     // Another program holds `caminho` open: sharing reading (a file open in an
@@ -49,6 +52,7 @@ private:
     std::filesystem::path raiz_;
     std::optional<std::string> nome_ = std::string("ESTACAO01");
     std::string desktop_;
+    std::string dados_;
     std::map<std::string, bool> emUso_; // path -> reading allowed
 };
 

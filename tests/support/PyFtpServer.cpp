@@ -38,6 +38,9 @@ PyFtpServer::PyFtpServer(const std::filesystem::path& root, PyFtpOptions options
     if (options.dieAfterBytes >= 0) {
         argv.insert(argv.end(), {"--die-after-bytes", std::to_string(options.dieAfterBytes)});
     }
+    if (options.caseInsensitive) {
+        argv.emplace_back("--case-insensitive");
+    }
     if (options.listDots) {
         argv.emplace_back("--list-dots");
     }

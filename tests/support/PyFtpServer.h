@@ -29,6 +29,9 @@ struct PyFtpOptions {
     bool logEveryCommand = false;       // the log holds every command received, not only transfers
     std::string bindHost = "127.0.0.1"; // where it listens (another address behind a TestLink)
     std::string pasvAddress{};          // the address PASV replies name; empty: its own
+    // A name finds the file of any letter case (accented letters included), as
+    // on a server on Windows; a new file keeps the spelling it was made with.
+    bool caseInsensitive = false;
 };
 
 // pyftpdlib (Debian's python3-pyftpdlib under /usr/bin/python3) serving a folder

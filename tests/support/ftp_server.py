@@ -186,6 +186,34 @@ class DotsFS(AbstractedFS):
         return [".", ".."] + names if dots else names
 
 
+def fold_path(root, path):
+    """`path` with every name below `root` that does not exist as spelled
+    replaced by an existing one of the same name in another letter case, as a
+    server on Windows finds its files."""
+    rel = os.path.relpath(path, root)
+    if rel == "." or rel.startswith(".."):
+        return path
+    current = root
+    for part in rel.split(os.sep):
+        candidate = os.path.join(current, part)
+        if not os.path.lexists(candidate) and os.path.isdir(current):
+            wanted = part.upper()
+            for name in sorted(os.listdir(current)):
+                if name.upper() == wanted:
+                    candidate = os.path.join(current, name)
+                    break
+        current = candidate
+    return current
+
+
+class CaseInsensitiveFS(DotsFS):
+    """A file found by any spelling of its name; a new one keeps the spelling
+    it was created with."""
+
+    def ftp2fs(self, ftppath):
+        return fold_path(self.root, super().ftp2fs(ftppath))
+
+
 class TestHandler(FTPHandler):
     dtp_handler = FaultyDTPHandler
     abstracted_fs = DotsFS
@@ -324,6 +352,7 @@ def main():
     ap.add_argument("--die-on", action="append", default=[])
     ap.add_argument("--die-after-bytes", type=int, default=-1)
     ap.add_argument("--list-dots", action="store_true")
+    ap.add_argument("--case-insensitive", action="store_true")
     ap.add_argument("--log-level", default="INFO")
     ap.add_argument("--record")
     args = ap.parse_args()
@@ -346,6 +375,8 @@ def main():
     FAULTS.list_dots = args.list_dots
 
     handler = TestHandler
+    if args.case_insensitive:
+        handler.abstracted_fs = CaseInsensitiveFS
     handler.authorizer = authorizer
     handler.banner = "ZEV test server ready."
     if args.passive_ports:

@@ -122,6 +122,16 @@ TEST(PlataformaWindows, PastaDesktopExiste) {
     EXPECT_TRUE(fs::is_directory(p)) << desktop;
 }
 
+// The user's data folder: inside Local AppData, whose own folder exists.
+TEST(PlataformaWindows, PastaDeDadosNoLocalAppData) {
+    const std::string dados = CriaPlataformaDoSistema()->PastaDadosUsuario();
+    ASSERT_GE(dados.size(), 5u);
+    EXPECT_EQ(dados.substr(dados.size() - 5), "\\ZEV\\");
+    const fs::path local = Caminho(dados.substr(0, dados.size() - 5));
+    EXPECT_TRUE(local.is_absolute()) << dados;
+    EXPECT_TRUE(fs::is_directory(local)) << dados;
+}
+
 // ---- company file: one spelling to write, the other to read and delete --
 
 // The drive root the company file goes to, and the same folder reached by

@@ -27,7 +27,9 @@ struct FimTransferencia {
 
 class FixtureTransferencia : public ::testing::Test {
 protected:
+    // A server with these faults or ways (the link in front, the case-insensitive variant...).
     explicit FixtureTransferencia(OpcoesPrincipal opcoes = {}) : f(std::move(opcoes)) {}
+
     void SetUp() override;
 
     std::filesystem::path PastaLocal() const { return local_.path(); }

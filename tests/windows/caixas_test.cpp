@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QKeyEvent>
@@ -22,6 +23,7 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -145,7 +147,7 @@ TEST(Caixas, RealPasswordBoxNeverShowsWhatIsTyped) {
     CaixasReais reais;
     for (const bool aceita : {true, false}) {
         QLineEdit::EchoMode eco = QLineEdit::Normal;
-        QString titulo, rotulo;
+        QString titulo, rotulo, mostrado;
         auto agenda = QuandoAparecer<QInputDialog>([&](QInputDialog* d) {
             titulo = d->windowTitle();
             rotulo = d->labelText();
@@ -153,6 +155,7 @@ TEST(Caixas, RealPasswordBoxNeverShowsWhatIsTyped) {
             ASSERT_NE(campo, nullptr);
             eco = campo->echoMode();
             QTest::keyClicks(campo, QStringLiteral("Se\\gredo"));
+            mostrado = campo->displayText();
             if (aceita)
                 QTest::keyClick(campo, Qt::Key_Return);
             else
@@ -162,6 +165,8 @@ TEST(Caixas, RealPasswordBoxNeverShowsWhatIsTyped) {
             Caixas::Senha(nullptr, QStringLiteral("SENHA"), QStringLiteral("Informe a senha"));
         ASSERT_TRUE(agenda->executada);
         EXPECT_EQ(eco, QLineEdit::Password);
+        // A "*" for each character, as the login's password field shows.
+        EXPECT_EQ(mostrado, QStringLiteral("********"));
         EXPECT_EQ(titulo, QStringLiteral("SENHA"));
         EXPECT_EQ(rotulo, QStringLiteral("Informe a senha"));
         if (aceita)
@@ -280,6 +285,55 @@ TEST(Convencoes, QtTextsInPortuguese) {
               QStringLiteral("Cancelar"));
 }
 
+// The save dialog speaks Portuguese whatever the system's language: its
+// buttons and captions, the type of a folder, and dates with Portuguese
+// months, not "Folder" and "18 Dec".
+TEST(Convencoes, TheSaveDialogInPortuguese) {
+    const QString pasta = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!QFile::exists(pasta + QStringLiteral("/qtbase_pt_BR.qm")))
+        GTEST_SKIP() << "qtbase_pt_BR.qm is not installed";
+    CarregaTraducoes(*qApp);
+    test::TempDir dir("zev-salvar");
+    dir.WriteFile("SUBPASTA/x.txt", "x");
+    const QDateTime quando(QDate(2026, 12, 18), QTime(6, 38));
+    {
+        QFile arquivo(QString::fromStdString(dir.WriteFile("LEIA.TXT", "x").string()));
+        ASSERT_TRUE(arquivo.open(QIODevice::ReadWrite));
+        arquivo.write(QByteArray(1500, 'x'));
+        arquivo.flush();
+        ASSERT_TRUE(arquivo.setFileTime(quando, QFileDevice::FileModificationTime));
+    }
+    const QString raiz = QString::fromStdString(dir.path().string());
+    CaixasReais reais;
+    QStringList botoes, tipos, datas, tamanhos;
+    QString nome;
+    auto agenda = QuandoAparecer<QFileDialog>([&](QFileDialog* d) {
+        for (auto* b : d->findChildren<QPushButton*>())
+            botoes << b->text().remove(QLatin1Char('&'));
+        auto* vista = d->findChild<QTreeView*>();
+        ASSERT_NE(vista, nullptr);
+        QAbstractItemModel* modelo = vista->model();
+        QTest::qWaitFor([&] { return modelo->rowCount(vista->rootIndex()) >= 2; }, 5000);
+        for (int i = 0; i < modelo->rowCount(vista->rootIndex()); ++i) {
+            tamanhos << modelo->index(i, 1, vista->rootIndex()).data().toString();
+            tipos << modelo->index(i, 2, vista->rootIndex()).data().toString();
+            datas << modelo->index(i, 3, vista->rootIndex()).data().toString();
+        }
+        if (auto* campo = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            nome = campo->text();
+        d->reject();
+    });
+    EXPECT_EQ(Caixas::SalvarArquivo(nullptr, QStringLiteral("PEDIDO.TXT"), raiz), std::nullopt);
+    ASSERT_TRUE(agenda->executada);
+    EXPECT_TRUE(botoes.contains(QStringLiteral("Salvar"))) << botoes.join(',').toStdString();
+    EXPECT_TRUE(botoes.contains(QStringLiteral("Cancelar"))) << botoes.join(',').toStdString();
+    EXPECT_EQ(nome, QStringLiteral("PEDIDO.TXT"));
+    EXPECT_TRUE(tipos.contains(QStringLiteral("Pasta"))) << tipos.join(',').toStdString();
+    EXPECT_TRUE(datas.contains(QStringLiteral("18/12/2026 06:38")))
+        << datas.join(',').toStdString();
+    EXPECT_TRUE(tamanhos.contains(QStringLiteral("1,46 KiB"))) << tamanhos.join(',').toStdString();
+}
+
 // --- settings ---------------------------------------------------------------
 
 class Config : public ::testing::Test {
@@ -333,13 +387,12 @@ TEST_F(Config, QuotedBackslashAndAtSignValuesReadExactlyAsWritten) {
     std::string texto = kCompleta;
     texto.replace(texto.find("SenhaFtp="), std::strlen("SenhaFtp=\"s3gr,edo;#x\""),
                   "SenhaFtp=\"a\\\\b; \"c\"");
-    texto.replace(texto.find("PrefixoSenha=ABC"), std::strlen("PrefixoSenha=ABC"),
-                  "PrefixoSenha=@@AB");
+    texto.replace(texto.find("Usuario=zev"), std::strlen("Usuario=zev"), "Usuario=@@AB");
     texto.replace(texto.find("Usuario=clientes"), std::strlen("Usuario=clientes"),
                   "Usuario=DOMINIO\\ftp-acme\nSenhaFtp=pa\\ss");
     const Configuracao c = Configuracao::Carrega(Grava(texto));
     EXPECT_EQ(c.senhaFtp, QStringLiteral("a\\\\b; \"c"));
-    EXPECT_EQ(c.prefixoSenha, QStringLiteral("@@AB"));
+    EXPECT_EQ(c.perfis[2].usuario, QStringLiteral("@@AB"));
     EXPECT_EQ(c.perfis[0].usuario, QStringLiteral("DOMINIO\\ftp-acme"));
     EXPECT_EQ(c.SenhaFtpDoPerfil(0), QStringLiteral("pa\\ss"));
 }
@@ -447,10 +500,17 @@ TEST_F(Config, MissingOrBadKeyIsNamedAndNoValueIsShown) {
         {"Usuario=zev\n", "", "Perfil2/Usuario"},
         {"Porta=2121\n", "Porta=abc\n", "Perfil0/Porta"},
         {"Tls=required\n", "Tls=talvez\n", "Perfil2/Tls"},
+        // The engine reads 0 as no idle limit at all: a call could then wait for ever.
+        {"PrefixoSenha=ABC\n", "PrefixoSenha=ABC\nTempoOcioso=0\n", "Geral/TempoOcioso"},
+        {"PrefixoSenha=ABC\n", "PrefixoSenha=ABC\nTempoOcioso=86401\n", "Geral/TempoOcioso"},
         {"Usuario=web\n", "Usuario=web\nPastaEmpresa=/ACME\n", "Perfil1/PastaEmpresa"},
         // A quote left open, and a line that is no setting (named by its number).
         {"SenhaFtp=\"s3gr,edo;#x\"\n", "SenhaFtp=\"s3gr,edo;#x\n", "Geral/SenhaFtp"},
         {"PrefixoSenha=ABC\n", "PrefixoSenha=ABC\nclientes s3gr\n", "linha 6"},
+        // A prefix the login's field can never show: every customer refused.
+        {"PrefixoSenha=ABC\n", "PrefixoSenha=abc\n", "Geral/PrefixoSenha"},
+        {"PrefixoSenha=ABC\n", "PrefixoSenha=ABCD\n", "Geral/PrefixoSenha"},
+        {"PrefixoSenha=ABC\n", "PrefixoSenha=\"AB \"\n", "Geral/PrefixoSenha"},
     };
     for (const Caso& c : casos) {
         std::string texto = kCompleta;
@@ -469,6 +529,123 @@ TEST_F(Config, MissingOrBadKeyIsNamedAndNoValueIsShown) {
                 EXPECT_FALSE(msg.contains(QString::fromLatin1(segredo))) << msg.toStdString();
         }
     }
+}
+
+// A key the program does not read, out of its section or given twice would
+// be ignored or pick one of two values without a word (tls=required ignored:
+// the password in clear). Each stops the start with the file, the line and
+// the key; never the value.
+TEST_F(Config, AKeyOutOfPlaceIsNamedWithItsLine) {
+    using Falha = ErroConfiguracao::Falha;
+    struct Caso {
+        const char* linha;      // in the complete file
+        const char* substituta; // written in its place
+        Falha falha;
+        const char* chave;
+        int numero;
+        const char* frase;
+    };
+    const Caso casos[] = {
+        {"Tls=auto\n", "Tlss=required\n", Falha::ChaveDesconhecida, "Perfil0/Tlss", 10,
+         "Configuração desconhecida: Perfil0/Tlss\rna linha 10 do arquivo "},
+        {"Tls=auto\n", "Tls=required\nTls=off\n", Falha::ChaveRepetida, "Perfil0/Tls", 11,
+         "Configuração repetida: Perfil0/Tls\rna linha 11 do arquivo "},
+        {"Tls=auto\n", "Tls=required\ntls=off\n", Falha::ChaveRepetida, "Perfil0/tls", 11,
+         "Configuração repetida: Perfil0/tls\rna linha 11 do arquivo "},
+        {"PrefixoSenha=ABC\n", "PrefixoSenha=ABC\nHost=s3gr.exemplo.com\n", Falha::ChaveForaDaSecao,
+         "Geral/Host", 6, "Configuração fora da sua seção: Geral/Host\rna linha 6 do arquivo "},
+        {"[Geral]\n", "SenhaFtp=s3gr\n[Geral]\n", Falha::ChaveForaDaSecao, "SenhaFtp", 1,
+         "Configuração fora da sua seção: SenhaFtp\rna linha 1 do arquivo "},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.substituta);
+        std::string texto = kCompleta;
+        texto.replace(texto.find(c.linha), std::strlen(c.linha), c.substituta);
+        const QString caminho = Grava(texto);
+        try {
+            Configuracao::Carrega(caminho);
+            ADD_FAILURE() << "no error";
+        } catch (const ErroConfiguracao& e) {
+            EXPECT_EQ(e.falha, c.falha);
+            EXPECT_EQ(e.chave, QString::fromUtf8(c.chave));
+            EXPECT_EQ(e.linha, c.numero);
+            EXPECT_EQ(QString::fromUtf8(e.what()),
+                      QString::fromUtf8(c.frase) +
+                          QDir::toNativeSeparators(QFileInfo(caminho).absoluteFilePath()));
+        }
+    }
+}
+
+// Windows' own INI files ignore letter case, and so do the users who write
+// them: a lower-case tls=required in the profile is TLS required.
+TEST_F(Config, NamesInAnyLetterCaseAreRead) {
+    std::string texto = kCompleta;
+    texto.replace(texto.find("[Perfil0]"), std::strlen("[Perfil0]"), "[perfil0]");
+    texto.replace(texto.find("Tls=auto"), std::strlen("Tls=auto"), "tls=required");
+    texto.replace(texto.find("PrefixoSenha="), std::strlen("PrefixoSenha="), "PREFIXOSENHA=");
+    const Configuracao c = Configuracao::Carrega(Grava(texto));
+    EXPECT_EQ(c.perfis[0].tls, TlsMode::Required);
+    EXPECT_EQ(c.perfis[0].host, QStringLiteral("ftp.exemplo.com"));
+    EXPECT_EQ(c.prefixoSenha, QStringLiteral("ABC"));
+}
+
+// A file saved in the Windows ANSI code page (Notepad's old default) is read
+// as such: the password reaches the server as typed, not as a replacement
+// character. UTF-8, with or without a byte-order mark, is read as UTF-8.
+TEST_F(Config, TheAnsiCodePageAndUtf8AreBothRead) {
+    const std::pair<const char*, std::string> formas[] = {
+        {"code page", "SenhaFtp=\"dem\xE7\""},
+        {"UTF-8", "SenhaFtp=\"dem\xC3\xA7\""},
+        {"UTF-8 with BOM", "SenhaFtp=\"dem\xC3\xA7\""},
+    };
+    for (const auto& [nome, linha] : formas) {
+        SCOPED_TRACE(nome);
+        std::string texto = kCompleta;
+        texto.replace(texto.find("SenhaFtp="), std::strlen("SenhaFtp=\"s3gr,edo;#x\""), linha);
+        if (std::string(nome) == "UTF-8 with BOM")
+            texto.insert(0, "\xEF\xBB\xBF");
+        EXPECT_EQ(Configuracao::Carrega(Grava(texto)).senhaFtp, QStringLiteral("demç"));
+    }
+}
+
+// "TempoOcioso=6<NUL>000" read as 6, a NUL in a password that silently stops
+// the login: the line is named instead.
+TEST_F(Config, ANulByteIsNamedByItsLine) {
+    std::string texto = kCompleta;
+    const std::string comNul("TempoOcioso=6\0"
+                             "000\n",
+                             17);
+    texto.insert(texto.find("[Perfil0]"), comNul);
+    try {
+        Configuracao::Carrega(Grava(texto));
+        FAIL() << "no error";
+    } catch (const ErroConfiguracao& e) {
+        EXPECT_EQ(e.chave, QStringLiteral("linha 6"));
+    }
+}
+
+// A file that is there but cannot be read is not "not found": the box says
+// what is wrong with the file it names.
+TEST_F(Config, AnUnreadableFileIsToldApart) {
+    QString caminho = Grava(kCompleta);
+    QFile::setPermissions(caminho, QFileDevice::Permissions());
+    if (QFile arquivo(caminho); arquivo.open(QIODevice::ReadOnly)) {
+        // Permissions do not stop the administrator: a file that not even the
+        // administrator may read stands in.
+        caminho = QStringLiteral("/proc/sys/vm/drop_caches");
+        if (QFile outro(caminho); !QFileInfo(caminho).isFile() || outro.open(QIODevice::ReadOnly))
+            GTEST_SKIP() << "no unreadable file here";
+    }
+    try {
+        Configuracao::Carrega(caminho);
+        FAIL() << "no error";
+    } catch (const ErroConfiguracao& e) {
+        EXPECT_EQ(e.falha, ErroConfiguracao::Falha::ArquivoIlegivel);
+        EXPECT_EQ(QString::fromUtf8(e.what()),
+                  QStringLiteral("Não foi possível ler o arquivo de configuração:\r") +
+                      QDir::toNativeSeparators(QFileInfo(caminho).absoluteFilePath()));
+    }
+    QFile::setPermissions(Grava(kCompleta), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 } // namespace

@@ -250,6 +250,7 @@ TEST_F(Comandos, RenameAFileAndADirectory) {
 TEST_F(Comandos, RenameOntoATakenNameIsRefused) {
     CriaArquivo("LEIAME.TXT");
     CriaArquivo("importante.txt");
+    CriaArquivo("ação.txt");
     CriaPasta("PASTA");
     CriaPasta("ARQUIVO");
     std::ofstream(Raiz() / "PASTA" / "DENTRO.TXT") << "x";
@@ -270,6 +271,8 @@ TEST_F(Comandos, RenameOntoATakenNameIsRefused) {
     for (const Caso& c :
          {Caso{J().FtpArquivos, "LEIAME.TXT", "Importante.TXT ", arq("IMPORTANTE.TXT")},
           Caso{J().FtpArquivos, "LEIAME.TXT", "pasta", dir("PASTA")},
+          // Accented letters fold as a server on Windows folds them.
+          Caso{J().FtpArquivos, "LEIAME.TXT", "AÇÃO.TXT", arq("AÇÃO.TXT")},
           Caso{J().FtpDiretorio, "ARQUIVO", "leiame.txt", arq("LEIAME.TXT")},
           Caso{J().FtpDiretorio, "ARQUIVO", "PASTA", dir("PASTA")}}) {
         SCOPED_TRACE(c.resposta.toStdString());
@@ -289,6 +292,7 @@ TEST_F(Comandos, RenameOntoATakenNameIsRefused) {
     // Opened and closed at once: a Windows disk removes no file held open.
     EXPECT_TRUE(std::ifstream(Raiz() / "LEIAME.TXT").good());
     EXPECT_TRUE(std::ifstream(Raiz() / "importante.txt").good());
+    EXPECT_TRUE(std::ifstream(Raiz() / "ação.txt").good());
     EXPECT_TRUE(fs::exists(Raiz() / "PASTA" / "DENTRO.TXT"));
     EXPECT_TRUE(fs::exists(Raiz() / "ARQUIVO"));
 
@@ -308,6 +312,7 @@ TEST_F(Comandos, RenameOntoATakenNameIsRefused) {
 
     fs::remove(Raiz() / "LEIAME.TXT");
     fs::remove(Raiz() / "IMPORTANTE.TXT");
+    fs::remove(Raiz() / "ação.txt");
     fs::remove_all(Raiz() / "PASTA");
     fs::remove(Raiz() / "ARQUIVO");
     Atualiza();
@@ -544,6 +549,106 @@ TEST_F(Comandos, RemoveADirectory) {
     EXPECT_TRUE(fs::exists(Raiz() / "CHEIA"));
 
     fs::remove_all(Raiz() / "CHEIA");
+    Atualiza();
+}
+
+// "A.TXT" and "a.txt" both show as "A.TXT": a command on either row touches
+// that row's file and no other. Run on each row in turn, the two runs touch the
+// two different files.
+TEST_F(Comandos, TheSelectedRowIsTheFileTheCommandTouches) {
+    struct Caso {
+        const char* botao;
+        const char* verbo; // the command that names the file
+    };
+    for (const Caso& c : {Caso{"BtnExcluir", "DELE "}, Caso{"BtnRenomear", "RNFR "}}) {
+        SCOPED_TRACE(c.botao);
+        std::vector<std::string> tocados;
+        for (int linha = 0; linha < 2; ++linha) {
+            std::ofstream(Raiz() / "A.TXT") << "maiusculo";
+            std::ofstream(Raiz() / "a.txt") << "minusculo";
+            Atualiza();
+            const auto achados = J().FtpArquivos->findItems("A.TXT", Qt::MatchExactly);
+            ASSERT_EQ(achados.size(), 2);
+            J().FtpArquivos->setFocus(Qt::MouseFocusReason);
+            J().FtpArquivos->setCurrentItem(achados[linha]);
+            Caixas::Limpa();
+            Caixas::ProximaResposta(RespostaCaixa::Sim);
+            Caixas::ProximaEntrada("OUTRO.TXT");
+            const auto antes = Recebidos();
+            Clica(c.botao);
+            const std::string recebidos = RecebidosDesde(antes);
+            const auto verbo = recebidos.find(c.verbo);
+            ASSERT_NE(verbo, std::string::npos) << recebidos;
+            const std::string nome =
+                recebidos.substr(verbo + 5, recebidos.find('\n', verbo) - verbo - 5);
+            // Exactly the file named is gone from its name; the other stays.
+            const std::string outro = nome == "A.TXT" ? "a.txt" : "A.TXT";
+            EXPECT_FALSE(fs::exists(Raiz() / nome)) << recebidos;
+            EXPECT_TRUE(fs::exists(Raiz() / outro)) << recebidos;
+            tocados.push_back(nome);
+            for (const char* n : {"A.TXT", "a.txt", "OUTRO.TXT"})
+                fs::remove(Raiz() / n);
+        }
+        ASSERT_EQ(tocados.size(), 2u);
+        EXPECT_NE(tocados[0], tocados[1]);
+    }
+    Atualiza();
+}
+
+// With "A.TXT" and "a.txt" both listed, renaming either onto the other's
+// spelling is refused: the server would replace the other file, or keep two.
+TEST_F(Comandos, RenameOntoTheOtherSpellingOfBothListedIsRefused) {
+    std::ofstream(Raiz() / "A.TXT") << "maiusculo";
+    std::ofstream(Raiz() / "a.txt") << "minusculo";
+    Atualiza();
+    for (int linha = 0; linha < 2; ++linha) {
+        const auto achados = J().FtpArquivos->findItems("A.TXT", Qt::MatchExactly);
+        ASSERT_EQ(achados.size(), 2);
+        J().FtpArquivos->setFocus(Qt::MouseFocusReason);
+        J().FtpArquivos->setCurrentItem(achados[linha]);
+        Caixas::Limpa();
+        Caixas::ProximaEntrada(linha == 0 ? "a.txt" : "A.TXT");
+        const auto antes = Recebidos();
+        Clica("BtnRenomear");
+        ASSERT_EQ(Caixas::Mostradas().size(), 2u);
+        EXPECT_EQ(Caixas::Mostradas()[1].texto,
+                  QStringLiteral("Já existe um arquivo com o nome \"A.TXT\"."));
+        EXPECT_EQ(RecebidosDesde(antes).find("RNFR"), std::string::npos);
+    }
+    EXPECT_EQ(ReadAll(Raiz() / "A.TXT"), "maiusculo");
+    EXPECT_EQ(ReadAll(Raiz() / "a.txt"), "minusculo");
+    fs::remove(Raiz() / "A.TXT");
+    fs::remove(Raiz() / "a.txt");
+    Atualiza();
+}
+
+// Outside full-rights mode the handlers refuse by themselves, even with their
+// buttons still enabled: nothing is asked and nothing reaches the server.
+TEST_F(Comandos, FullRightsCommandsRefuseOutsideFullRightsMode) {
+    CriaArquivo("PROTEGIDO.TXT");
+    CriaPasta("PROTEGIDA");
+    Atualiza();
+    J().FModoInterno = false;
+    const auto antes = Recebidos();
+    for (const char* botao : {"BtnExcluir", "BtnRenomear", "BtnCriaDir", "BtnApagaDir"}) {
+        SCOPED_TRACE(botao);
+        Caixas::Limpa();
+        Caixas::ProximaEntrada("NOVO");
+        Caixas::ProximaResposta(RespostaCaixa::Sim);
+        const bool pasta = std::string(botao) == "BtnApagaDir";
+        Seleciona(pasta ? J().FtpDiretorio : J().FtpArquivos,
+                  pasta ? QStringLiteral("PROTEGIDA") : QStringLiteral("PROTEGIDO.TXT"));
+        Clica(botao);
+        EXPECT_TRUE(Caixas::Mostradas().empty());
+    }
+    J().FModoInterno = true;
+    const std::string recebidos = RecebidosDesde(antes);
+    for (const char* verbo : {"DELE", "RNFR", "MKD", "RMD"})
+        EXPECT_EQ(recebidos.find(verbo), std::string::npos) << recebidos;
+    EXPECT_TRUE(fs::exists(Raiz() / "PROTEGIDO.TXT"));
+    EXPECT_TRUE(fs::exists(Raiz() / "PROTEGIDA"));
+    fs::remove(Raiz() / "PROTEGIDO.TXT");
+    fs::remove(Raiz() / "PROTEGIDA");
     Atualiza();
 }
 

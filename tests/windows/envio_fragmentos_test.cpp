@@ -65,7 +65,7 @@ TEST_F(EnvioFragmentos, EnvioRecusadoSoApagaOResto) {
 }
 
 // A send whose temporary file grew on the server is not renamed, and what it
-// left is recorded beside the settings. The next upload removes it and uses its
+// left is recorded in the user's data folder. The next upload removes it and uses its
 // name again while it keeps that size; once changed it is the user's and stays.
 TEST_F(EnvioFragmentos, FragmentoAnotadoSoSaiComOTamanhoAnotado) {
     struct Caso {
@@ -76,9 +76,9 @@ TEST_F(EnvioFragmentos, FragmentoAnotadoSoSaiComOTamanhoAnotado) {
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         Caixas::Limpa();
-        TempDir configuracao{"zev-config"};
-        f.Config().arquivo = QString::fromStdString((configuracao.path() / "ftpzev.ini").string());
-        const fs::path registro = configuracao.path() / "fragmentos-envio.txt";
+        TempDir pastaDados{"zev-dados"};
+        f.Plataforma().DefinePastaDados(pastaDados.path().string() + "/");
+        const fs::path registro = pastaDados.path() / "fragmentos-envio.txt";
         const fs::path temporario = f.PastaEmpresa() / "PEDIDO.SUB";
         const fs::path final = f.PastaEmpresa() / "PEDIDO.TXT";
         fs::remove(temporario);

@@ -11,6 +11,7 @@
 #include "ListaDiretorios.h"
 #include "Progresso.h"
 #include "SessaoFtp.h"
+#include "TextoAscii.h"
 #include "UntAtualiza.h"
 
 #include <QApplication>
@@ -417,34 +418,46 @@ TEST_F(EnvioLote, ArquivoQueCresceDuranteOEnvio) {
     EXPECT_EQ(v->desfecho, Desfecho::Falhou);
 }
 
-// Two local names that differ only in letter case would both become NOTA.XML:
-// refused before anything is asked or sent, naming them.
+// Two local names that differ only in letter case would be one file on the
+// server: "nota.xml" and "NOTA.XML" both become NOTA.XML, and "ação.txt"
+// (AçãO.TXT) is AÇÃO.TXT to a server on Windows. Refused before anything is
+// asked or sent, naming them under the first one's name.
 TEST_F(EnvioLote, NomesFinaisRepetidosSaoRecusados) {
-    EscreveArquivo(PastaLocal() / "nota.xml", "minúsculo");
-    EscreveArquivo(PastaLocal() / "NOTA.XML", "maiúsculo");
-    EscreveArquivo(PastaLocal() / "outro.txt", "outro");
-    SelecionaVarios(
-        {QStringLiteral("nota.xml"), QStringLiteral("NOTA.XML"), QStringLiteral("outro.txt")});
-    QStringList ordem;
-    for (const QListWidgetItem* item : f->Arquivos->Selecionados())
-        if (item->text() != "outro.txt")
-            ordem << item->text();
-    ASSERT_EQ(ordem.size(), 2);
+    const std::pair<QString, QString> casos[] = {
+        {QStringLiteral("nota.xml"), QStringLiteral("NOTA.XML")},
+        {QStringLiteral("ação.txt"), QStringLiteral("AÇÃO.TXT")},
+    };
+    for (const auto& [um, outro] : casos) {
+        SCOPED_TRACE(um.toStdString());
+        Caixas::Limpa();
+        EscreveArquivo(PastaLocal() / um.toStdString(), "minúsculo");
+        EscreveArquivo(PastaLocal() / outro.toStdString(), "maiúsculo");
+        EscreveArquivo(PastaLocal() / "outro.txt", "outro");
+        SelecionaVarios({um, outro, QStringLiteral("outro.txt")});
+        QStringList ordem;
+        for (const QListWidgetItem* item : f->Arquivos->Selecionados())
+            if (item->text() != "outro.txt")
+                ordem << item->text();
+        ASSERT_EQ(ordem.size(), 2);
 
-    f.Clica("BtnEnviar");
-    EXPECT_TRUE(f.EsperaOcioso());
+        f.Clica("BtnEnviar");
+        EXPECT_TRUE(f.EsperaOcioso());
 
-    ASSERT_EQ(Caixas::Mostradas().size(), 1u);
-    const CaixaMostrada& erro = Caixas::Mostradas().front();
-    EXPECT_EQ(erro.titulo, "ZEV SISTEMAS");
-    EXPECT_EQ(erro.icone, IconeCaixa::Erro);
-    EXPECT_EQ(erro.texto, QStringLiteral("Os arquivos abaixo teriam o mesmo nome no servidor:"
-                                         "\r\n\r\nNOTA.XML: ") +
-                              ordem.join(QStringLiteral(", ")) +
-                              QStringLiteral("\r\n\r\nSelecione apenas um arquivo de cada nome."));
-    EXPECT_EQ(Recebidos(f.Servidor(), "APPE"), 0);
+        ASSERT_EQ(Caixas::Mostradas().size(), 1u);
+        const CaixaMostrada& erro = Caixas::Mostradas().front();
+        EXPECT_EQ(erro.titulo, "ZEV SISTEMAS");
+        EXPECT_EQ(erro.icone, IconeCaixa::Erro);
+        EXPECT_EQ(erro.texto,
+                  QStringLiteral("Os arquivos abaixo teriam o mesmo nome no servidor:\r\n\r\n") +
+                      QString::fromStdString(MaiusculasAscii(ordem[0].toStdString())) +
+                      QStringLiteral(": ") + ordem.join(QStringLiteral(", ")) +
+                      QStringLiteral("\r\n\r\nSelecione apenas um arquivo de cada nome."));
+        EXPECT_EQ(Recebidos(f.Servidor(), "APPE"), 0);
+        EXPECT_FALSE(fs::exists(f.PastaEmpresa() / "OUTRO.TXT"));
+        for (const QString& n : {um, outro})
+            fs::remove(PastaLocal() / n.toStdString());
+    }
     EXPECT_FALSE(fs::exists(f.PastaEmpresa() / "NOTA.XML"));
-    EXPECT_FALSE(fs::exists(f.PastaEmpresa() / "OUTRO.TXT"));
 }
 
 } // namespace

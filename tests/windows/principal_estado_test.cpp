@@ -14,8 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace zev::test {
 namespace {
@@ -128,6 +130,7 @@ TEST(EstadoPrincipal, TheFullRightsSwitch) {
 TEST(EstadoPrincipal, TheFullRightsSwitchAsksForTheInternalPassword) {
     FixturePrincipal f;
     ASSERT_TRUE(f.Conectado());
+    f->EsperaSenhaErrada = [](std::chrono::milliseconds) {};
     auto* rotulo = f->findChild<QLabel*>(QStringLiteral("Label1"));
     ASSERT_NE(rotulo, nullptr);
     auto habilitados = [&] {
@@ -146,6 +149,7 @@ TEST(EstadoPrincipal, TheFullRightsSwitchAsksForTheInternalPassword) {
         {"cancel", std::nullopt, false},
         {"wrong", QStringLiteral("ERRADA"), false},
         {"empty", QString(), false},
+        {"blank", QStringLiteral("   "), false},
         {"the customer's own password", QStringLiteral("ABCACME"), false},
         {"the right one with one letter more", certa + QStringLiteral("X"), false},
         // Typed in lower case with spaces around: the login's field would show
@@ -155,6 +159,7 @@ TEST(EstadoPrincipal, TheFullRightsSwitchAsksForTheInternalPassword) {
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         Caixas::Limpa();
+        f->TentativasInterna = 0; // each case on its own; the three tries are below
         Caixas::ProximaSenha(c.resposta);
         QTest::mouseDClick(rotulo, Qt::LeftButton);
         const auto mostradas = Caixas::Mostradas();
@@ -167,8 +172,12 @@ TEST(EstadoPrincipal, TheFullRightsSwitchAsksForTheInternalPassword) {
         } else {
             ASSERT_EQ(mostradas.size(), 2u);
             EXPECT_EQ(mostradas[1].titulo, QStringLiteral("ZEV SISTEMAS"));
-            EXPECT_EQ(mostradas[1].texto, QStringLiteral("Senha inválida."));
+            // A blank answer is told as the login tells it, and costs no try.
+            const bool branca = c.resposta->trimmed().isEmpty();
+            EXPECT_EQ(mostradas[1].texto, branca ? QStringLiteral("Informe a senha.")
+                                                 : QStringLiteral("Senha inválida."));
             EXPECT_EQ(mostradas[1].icone, IconeCaixa::Erro);
+            EXPECT_EQ(f->TentativasInterna, branca ? 0 : 1);
         }
         EXPECT_EQ(f->FModoInterno, c.aceita);
         EXPECT_EQ(habilitados(), c.aceita ? 4 : 0);
@@ -178,6 +187,40 @@ TEST(EstadoPrincipal, TheFullRightsSwitchAsksForTheInternalPassword) {
         EXPECT_EQ(f.Diretorios().contains(".."), c.aceita);
         EXPECT_EQ(habilitados(), c.aceita ? 4 : 0) << "after the refresh's overlay";
     }
+}
+
+// Guessing the internal password gets what it gets at the login: each wrong
+// answer costs a second, and after the third the switch stays shut for the
+// rest of the run, whatever is typed; Cancel and a blank answer cost nothing.
+TEST(EstadoPrincipal, TheThirdWrongInternalPasswordShutsTheSwitch) {
+    FixturePrincipal f;
+    ASSERT_TRUE(f.Conectado());
+    std::vector<std::chrono::milliseconds> esperas;
+    std::vector<std::size_t> caixasAntesDaEspera;
+    f->EsperaSenhaErrada = [&](std::chrono::milliseconds pausa) {
+        esperas.push_back(pausa);
+        caixasAntesDaEspera.push_back(Caixas::Mostradas().size());
+    };
+    auto* rotulo = f->findChild<QLabel*>(QStringLiteral("Label1"));
+    ASSERT_NE(rotulo, nullptr);
+    const QString certa = QString::fromLatin1(FixturePrincipal::kSenhaInterna);
+    Caixas::Limpa();
+    for (const std::optional<QString>& resposta : std::initializer_list<std::optional<QString>>{
+             QStringLiteral("UM"), std::nullopt, QString(), QStringLiteral("DOIS"),
+             QStringLiteral("TRES"), certa, certa}) {
+        Caixas::ProximaSenha(resposta);
+        QTest::mouseDClick(rotulo, Qt::LeftButton);
+    }
+    QStringList vistas;
+    for (const CaixaMostrada& c : Caixas::Mostradas())
+        vistas << (c.tipo == CaixaMostrada::Tipo::Senha ? QStringLiteral("SENHA") : c.texto);
+    EXPECT_EQ(vistas, QStringList({"SENHA", "Senha inválida.", "SENHA", "SENHA", "Informe a senha.",
+                                   "SENHA", "Senha inválida.", "SENHA", "Senha inválida."}));
+    EXPECT_FALSE(f->FModoInterno);
+    EXPECT_EQ(f->TentativasInterna, 3);
+    // One second for each wrong answer, before its box.
+    EXPECT_EQ(esperas, std::vector<std::chrono::milliseconds>(3, std::chrono::seconds(1)));
+    EXPECT_EQ(caixasAntesDaEspera, (std::vector<std::size_t>{1, 6, 8}));
 }
 
 // The overlay's text while each command's first call waits on the server.

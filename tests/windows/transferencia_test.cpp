@@ -1086,34 +1086,36 @@ TEST_F(Transferencia, BaixaParaCaminhoMinusculoGuardandoOBackup) {
     EXPECT_EQ(f->sessao->Tag, 0);
 }
 
-// Two names that differ only in case show as the same entry twice; whichever
-// is selected, the first of them in the server's listing is fetched.
-TEST_F(Transferencia, NomesQueDiferemSoNaCaixaPegamOPrimeiroDaListagem) {
+// Two names that differ only in case show as the same entry twice; each row
+// fetches its own file, in the order the server listed them.
+TEST_F(Transferencia, NomesQueDiferemSoNaCaixaPegamOArquivoDaPropriaLinha) {
     EscreveArquivo(f.PastaEmpresa() / "Dup.txt", "minúsculo");
     EscreveArquivo(f.PastaEmpresa() / "DUP.TXT", "MAIÚSCULO");
     ASSERT_TRUE(f.EsperaOcioso());
     f->PegaArquivos();
-    std::string primeiro;
-    f->sessao->Executa([&primeiro](ftp::FtpClient& c) {
+    std::vector<std::string> ordem;
+    f->sessao->Executa([&ordem](ftp::FtpClient& c) {
         for (const ftp::ListEntry& e : c.DirectoryListing())
-            if (e.FileName == "Dup.txt" || e.FileName == "DUP.TXT") {
-                primeiro = e.FileName;
-                break;
-            }
+            if (e.FileName == "Dup.txt" || e.FileName == "DUP.TXT")
+                ordem.push_back(e.FileName);
     });
-    ASSERT_FALSE(primeiro.empty());
-    const QStringList itens = f.ArquivosFtp();
-    ASSERT_EQ(itens.count("DUP.TXT"), 2);
-    SelecionaRemoto(static_cast<int>(itens.lastIndexOf("DUP.TXT")));
-
-    const fs::path escolhido = PastaLocal() / "DUP.TXT";
-    auto v = AgendaJanela<TFrmBaixar>();
-    Caixas::ProximoArquivo(QString::fromStdString(escolhido.string()));
-    Caixas::ProximaResposta(RespostaCaixa::Sim);
-    f.Clica("BtnBaixar");
-    EXPECT_TRUE(f.EsperaOcioso());
-    ASSERT_TRUE(v->apareceu);
-    EXPECT_EQ(ReadAll(escolhido), ReadAll(f.PastaEmpresa() / primeiro));
+    ASSERT_EQ(ordem.size(), 2u);
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(ordem[static_cast<std::size_t>(k)]);
+        const QStringList itens = f.ArquivosFtp();
+        ASSERT_EQ(itens.count("DUP.TXT"), 2);
+        SelecionaRemoto(
+            static_cast<int>(k == 0 ? itens.indexOf("DUP.TXT") : itens.lastIndexOf("DUP.TXT")));
+        const fs::path escolhido = PastaLocal() / ("DUP" + std::to_string(k) + ".TXT");
+        auto v = AgendaJanela<TFrmBaixar>();
+        Caixas::ProximoArquivo(QString::fromStdString(escolhido.string()));
+        Caixas::ProximaResposta(RespostaCaixa::Sim);
+        f.Clica("BtnBaixar");
+        EXPECT_TRUE(f.EsperaOcioso());
+        ASSERT_TRUE(v->apareceu);
+        EXPECT_EQ(ReadAll(escolhido),
+                  ReadAll(f.PastaEmpresa() / ordem[static_cast<std::size_t>(k)]));
+    }
 }
 
 TEST_F(Transferencia, NaoSubstituirNaoFazNada) {

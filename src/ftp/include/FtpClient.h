@@ -73,6 +73,10 @@ public:
     // SIZE: the 213 number, or -1 for any other reply. Throws only when the
     // connection fails.
     std::int64_t Size(const std::string& name);
+    // MDTM: the file's modification time as the 213 reply writes it
+    // (YYYYMMDDHHMMSS, UTC, with any fraction), or empty for any other reply.
+    // Throws only when the connection fails.
+    std::string ModifiedTime(const std::string& name);
 
     // Sends a local file with APPE (append) or STOR. Throws on any failure,
     // including a connection closed before the server confirmed the transfer.
@@ -85,9 +89,6 @@ public:
 
     // FEAT offered REST STREAM: a transfer can start past the first byte.
     bool ResumeOffered() const;
-    // MDTM: the file's modification time (UTC), where FEAT offered MDTM and the
-    // server answered 213; nullopt otherwise. Throws only when the connection fails.
-    std::optional<DateTime> ModifiedTime(const std::string& name);
 
     // What came of a transfer that starts past the first byte.
     enum class Continued {
@@ -114,6 +115,9 @@ public:
     // Bytes the latest Put or Get moved, once the server's final reply confirmed
     // the transfer; -1 while a transfer runs or when the latest one failed.
     std::int64_t ConfirmedBytes() const;
+    // Whether the server took the latest transfer's command (its 1xx reply):
+    // from then on bytes may have arrived, also when the call failed.
+    bool TransferAccepted() const;
 
     // Thread-safe: aborts the call under way (and any later call until the next
     // Connect) with FtpError::Kind::Cancelled within a fraction of a second,

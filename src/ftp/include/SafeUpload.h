@@ -66,6 +66,9 @@ struct UploadResult {
     // NotRenamed and FinalDeleted carry the server's refusal of a rename, also
     // when the delete of the old final file was refused after it.
     std::optional<FtpError> error;
+    // The server took the APPE (its 1xx reply): bytes of ours may be under the
+    // temporary name from then on, whatever came after.
+    bool accepted = false;
     std::int64_t localSize = -1;  // the local file's size when the send began
     std::int64_t remoteSize = -1; // the size checked on the server (SIZE, else its
                                   // listing's, else the bytes it confirmed receiving)
@@ -110,8 +113,9 @@ struct UploadBatchEvents {
 // under a name (its temporary name when it failed or was not renamed, its final
 // name when sent): an item that would append to such a name (its temporary
 // name) or rename over a leftover temporary file (its final name) is not sent
-// at all: Failed at Check, InvalidName. Names are compared with ASCII letters
-// folded to one case, as servers on Windows compare them. An exception thrown
+// at all: Failed at Check, InvalidName. Names are compared with letters folded
+// to one case (DobraCaixa, accented ones included), as servers on Windows
+// compare them. An exception thrown
 // by an event goes to the caller.
 std::vector<UploadResult> SafeUploadBatch(FtpClient& client, const std::vector<UploadItem>& items,
                                           const UploadBatchEvents& events = {});
