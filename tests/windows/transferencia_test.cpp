@@ -769,6 +769,39 @@ TEST_F(Transferencia, FragmentoAlteradoEnviaDeNovoComOutroNome) {
     EXPECT_LE(fs::file_size(fragmento), 200u * 1024);
 }
 
+// Where the server will not go on from where the upload stopped, the fragment
+// the lost send left is the program's own (the server had taken that send) and
+// is still what was sent: it goes, and its name is used again for the upload
+// from the first byte, rather than leaving a second temporary file behind.
+TEST_F(Transferencia, FragmentoNossoSemRestApagadoEReusado) {
+    const std::string conteudo = Conteudo(512 * 1024, 'n');
+    EscreveArquivo(PastaLocal() / "grande.bin", conteudo);
+    f.Config().esperaReconexaoPorcento = 25;
+    f.Servidor().DieAfterBytes(200 * 1024);
+    SelecionaLocal(QStringLiteral("grande.bin"));
+    auto v = AgendaJanela<TFrmAtualiza>(true, [this](TFrmAtualiza& j) {
+        QPointer<TFrmAtualiza> janela(&j);
+        QuandoAcontecer([janela] { return !janela || janela->TentativaReconexao() > 0; },
+                        [this] {
+                            f.Servidor().DieAfterBytes(-1);
+                            f.Servidor().Deny("REST");
+                        });
+    });
+    Caixas::ProximaResposta(RespostaCaixa::Sim); // ENVIAR ARQUIVO
+    Caixas::ProximaResposta(RespostaCaixa::Sim); // Enviar atualização
+    f.Clica("BtnEnviar");
+    EXPECT_TRUE(f.EsperaOcioso());
+    f.Servidor().Allow("REST");
+    ASSERT_TRUE(v->apareceu);
+    EXPECT_EQ(v->legenda, "Concluído");
+    EXPECT_TRUE(MesmoConteudo(ReadAll(f.PastaEmpresa() / "GRANDE.BIN"), conteudo));
+    EXPECT_FALSE(fs::exists(f.PastaEmpresa() / "GRANDE.SUB"));
+    EXPECT_FALSE(fs::exists(f.PastaEmpresa() / "GRANDE.1.SUB"));
+    const std::vector<std::string> recebidos = f.Servidor().Received();
+    EXPECT_EQ(std::count(recebidos.begin(), recebidos.end(), "DELE GRANDE.SUB"), 1)
+        << f.Servidor().Log();
+}
+
 // The local file vanished between the listing and the window: the window shows
 // no details, and UPLOAD fails without touching the server's file of that name.
 TEST_F(Transferencia, ArquivoLocalSumidoNaoTocaNoServidor) {
