@@ -24,8 +24,7 @@ inline constexpr std::string_view kChavesGeral[] = {
     "RaizUnidade",
     "ConfereHash",
     "ConexoesSimultaneas",
-    // The wait before a transfer resumes after a lost connection: its key
-    // goes here.
+    "EsperaReconexao",
 };
 // clang-format on
 

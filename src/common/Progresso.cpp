@@ -83,7 +83,8 @@ FigurasProgresso AtualizaProcesso(EstadoProgresso& estado, HoraDoDia agora) {
     const std::int32_t decorridos =
         Hora_Seg(TextoHora(estado.agora)) - Hora_Seg(TextoHora(estado.inicio));
     if (decorridos > 0) {
-        estado.taxa = Arredonda2(static_cast<double>(estado.transferido) / 1024.0 / decorridos);
+        const std::int64_t movido = estado.movido.value_or(estado.transferido);
+        estado.taxa = Arredonda2(static_cast<double>(movido) / 1024.0 / decorridos);
     }
 
     const double kbRestantes = static_cast<double>(estado.total - estado.transferido) / 1024.0;

@@ -44,6 +44,10 @@ struct EstadoProgresso {
     HoraDoDia inicio;             // when the transfer started
     HoraDoDia agora;              // sample instant of the latest refresh
     double taxa = 0;              // average rate, KB/s (1 KB = 1024 bytes), two decimals
+    // Bytes that actually moved, where they are not the bytes transferred (a
+    // transfer that went on after a lost connection read some again, and had
+    // some already): the rate counts only these.
+    std::optional<std::int64_t> movido;
 };
 
 // What a refresh shows. With nothing transferred yet only the bar moves, and

@@ -60,6 +60,9 @@ struct Configuracao {
     // ConfereHash: auto (compare with the server's hash where it offers one),
     // off, required (a server without a hash fails the transfer).
     HashPolicy confereHash = HashPolicy::WhenOffered;
+    // The waits before each attempt to connect again after a lost connection,
+    // in percent of 2, 4, 8, 15 and 30 seconds (the tests shorten them).
+    int esperaReconexaoPorcento = 100;
     QString arquivo; // where it was read from
 
     // The FTP password of profile `perfil`: its own, else the general one.

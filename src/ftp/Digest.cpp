@@ -45,6 +45,11 @@ void Digest::WaitIdle(std::unique_lock<std::mutex>& lock) {
     changed_.wait(lock, [this] { return !pending_; });
 }
 
+void Digest::Settle() {
+    std::unique_lock lock(mutex_);
+    WaitIdle(lock);
+}
+
 void Digest::Add(const char* data, std::size_t size) {
     if (size == 0)
         return;

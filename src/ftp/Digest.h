@@ -26,6 +26,8 @@ public:
     // must stay as they are until the next Add or Finish returns, so a caller
     // fills another buffer meanwhile.
     void Add(const char* data, std::size_t size);
+    // Waits until the piece handed on last is hashed, so its bytes may change.
+    void Settle();
     // Waits for the last piece: the hash in lower-case hexadecimal, or empty
     // when the library failed (never taken for a match).
     std::string Finish();

@@ -18,6 +18,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <optional>
+#include <stdexcept>
 
 #ifdef __linux__
 #include <sys/mman.h>
@@ -198,6 +199,7 @@ struct FtpClient::Impl {
     bool protectedData = false;
     bool pasvOnly = false;
     bool mlsd = false;
+    bool restStream = false;
     NameCodec names;
     // Set when a broken data connection left the control stream in step.
     bool controlInStep = false;
@@ -214,6 +216,8 @@ struct FtpClient::Impl {
     bool hashByFeat = false;
     // The hash of the bytes the latest Put or Get moved, once confirmed.
     std::optional<HashComparison> movedHash;
+    // The bytes that hash covers: the whole file, also after a resume.
+    std::int64_t hashedBytes = -1;
     // A second block, filled while the hash of the first is computed.
     std::vector<char> spareBlock;
 
@@ -293,10 +297,20 @@ struct FtpClient::Impl {
     void StartTls();
     void Negotiate();
     std::unique_ptr<Channel> OpenPassive();
+    // With a `restart` above 0, REST goes just before the command; a refusal of
+    // it comes back as false, nothing else sent, the data connection closed.
     std::unique_ptr<Channel> StartTransfer(const std::string& command);
+    std::unique_ptr<Channel> StartTransferAt(const std::string& command, std::int64_t restart,
+                                             bool& restRefused);
+    void AbortTransfer(Channel& data);
     void FinishTransfer(Channel& data);
     void FinishUpload(Channel& data);
+    void Send(const std::string& localPath, std::string_view verb, const std::string& remoteName,
+              std::int64_t offset, const std::function<void(WorkMode, std::int64_t)>& onWork);
     void Recover(Channel& data, const FtpError& failure);
+    void Receive(Channel& data, LocalFile& file, const std::function<void(std::size_t)>& count,
+                 Digest* digest);
+    void HashPrefix(Digest& digest, LocalFile& file, std::int64_t length);
     std::vector<ListEntry> FetchListing(const std::string& command, bool machine,
                                         const ListingPiece& onPiece, bool keep);
     void ListInto(const ListingPiece& onPiece, bool keep);
@@ -330,6 +344,7 @@ void FtpClient::Impl::Negotiate() {
     if (feat.code == 211)
         features = ParseFeatReply(feat.text);
     mlsd = HasFeature(features, "MLST");
+    restStream = HasFeature(features, "REST STREAM");
     const bool utf8 = HasFeature(features, "UTF8");
     if (utf8)
         Command("OPTS UTF8 ON"); // some servers answer 501 yet speak UTF-8: not fatal
@@ -393,6 +408,7 @@ void FtpClient::Connect() {
     d.active = d.settings;
     d.pasvOnly = false;
     d.mlsd = false;
+    d.restStream = false;
     d.names.SetUtf8(false);
     d.features.clear();
     d.hashSettled = false;
@@ -558,7 +574,24 @@ std::unique_ptr<Channel> FtpClient::Impl::OpenPassive() {
 }
 
 std::unique_ptr<Channel> FtpClient::Impl::StartTransfer(const std::string& command) {
+    bool restRefused = false;
+    return StartTransferAt(command, 0, restRefused);
+}
+
+std::unique_ptr<Channel> FtpClient::Impl::StartTransferAt(const std::string& command,
+                                                          std::int64_t restart, bool& restRefused) {
     auto data = OpenPassive();
+    restRefused = false;
+    if (restart > 0) {
+        // Right before the transfer command: some servers forget the mark
+        // at any other command.
+        const Reply rest = Command("REST " + std::to_string(restart));
+        if (rest.code != 350) {
+            data->Close();
+            restRefused = true;
+            return nullptr;
+        }
+    }
     Reply start = Command(command);
     if (!start.positivePreliminary()) {
         data->Close();
@@ -599,6 +632,23 @@ void FtpClient::Impl::FinishUpload(Channel& data) {
     const Reply reply = ReadReply();
     data.Close();
     Expect(reply, {226, 250});
+}
+
+// A transfer given up on purpose once its first bytes were read: the data
+// connection closed, then ABOR. The server answers twice, whatever point the
+// transfer had reached: once for the transfer (226 when it had ended, else 426
+// or the like) and once for ABOR (225 or 226). A server that does not within
+// the wait loses the session.
+void FtpClient::Impl::AbortTransfer(Channel& data) {
+    data.Close();
+    try {
+        Reactor::DeadlineScope limit(reactor, kResyncWait);
+        control->Command("ABOR");
+        control->ReadReply();
+    } catch (const FtpError&) {
+        Drop();
+        throw;
+    }
 }
 
 // After a broken data connection the server still owes its final reply; reading
@@ -755,19 +805,31 @@ const std::vector<ListEntry>& FtpClient::DirectoryListing() const {
 }
 
 void FtpClient::Put(const std::string& localPath, const std::string& remoteName, bool append) {
-    Impl& d = *impl_;
-    d.confirmedBytes = -1;
-    d.transferAccepted = false;
-    d.Run([&] {
-        const std::string command = d.Named(append ? "APPE" : "STOR", remoteName);
+    impl_->Send(localPath, append ? "APPE" : "STOR", remoteName, 0, OnWork);
+}
+
+// The local file from byte `offset` on, through the data connection `verb` opens.
+void FtpClient::Impl::Send(const std::string& localPath, std::string_view verb,
+                           const std::string& remoteName, std::int64_t offset,
+                           const std::function<void(WorkMode, std::int64_t)>& onWork) {
+    confirmedBytes = -1;
+    transferAccepted = false;
+    Run([&] {
+        const std::string command = Named(verb, remoteName);
         LocalFile file = LocalFile::OpenForReading(localPath);
-        std::unique_ptr<Digest> digest = d.StartDigest();
-        d.block.resize(kBlockSize);
-        if (digest)
-            d.spareBlock.resize(kBlockSize);
-        auto data = d.StartTransfer(command);
+        std::unique_ptr<Digest> digest = StartDigest();
+        block.resize(kBlockSize);
+        if (digest) {
+            spareBlock.resize(kBlockSize);
+            // A send that goes on where another stopped is checked whole: the
+            // bytes the server already holds are hashed from the local file.
+            HashPrefix(*digest, file, offset);
+        } else if (offset > 0) {
+            file.Seek(offset);
+        }
+        auto data = StartTransfer(command);
         data->TuneForSending();
-        WorkMeter meter(OnWork, WorkMode::Write);
+        WorkMeter meter(onWork, WorkMode::Write);
         meter.SetPending([&] { return data->Unacknowledged(); });
         auto count = [&](std::size_t k) { meter.Add(k); };
         try {
@@ -777,7 +839,7 @@ void FtpClient::Put(const std::string& localPath, const std::string& remoteName,
             // less time per gigabyte. A block being hashed is sent meanwhile, and
             // the next one is read into the other block.
             for (bool spare = false;; spare = digest && !spare) {
-                std::vector<char>& buffer = spare ? d.spareBlock : d.block;
+                std::vector<char>& buffer = spare ? spareBlock : block;
                 const std::size_t n = file.Read(buffer.data(), buffer.size());
                 if (n > 0) {
                     if (digest)
@@ -789,13 +851,15 @@ void FtpClient::Put(const std::string& localPath, const std::string& remoteName,
             }
             data->FinishSending();
         } catch (const FtpError& e) {
-            d.Recover(*data, e);
+            Recover(*data, e);
             throw;
         }
-        d.FinishUpload(*data);
-        d.confirmedBytes = meter.Count();
-        if (digest)
-            d.movedHash = HashComparison{digest->Algorithm(), digest->Finish(), {}};
+        FinishUpload(*data);
+        confirmedBytes = meter.Count();
+        if (digest) {
+            movedHash = HashComparison{digest->Algorithm(), digest->Finish(), {}};
+            hashedBytes = offset + confirmedBytes;
+        }
         meter.Finish();
     });
 }
@@ -822,25 +886,7 @@ void FtpClient::Get(const std::string& remoteName, const std::string& localPath,
                                                     " bytes announced for " + remoteName);
         };
         try {
-            // Bytes to hash pass through our memory: no splice then. A piece
-            // being hashed is written meanwhile, and the next one is read into
-            // the other block.
-            if (!digest && SpliceReceiver::Usable(*data, file)) {
-                SpliceReceiver::Receive(*data, file, d.block, count);
-            } else {
-                const std::size_t piece = data->Secure() ? kDecryptedPiece : d.block.size();
-                for (bool spare = false;; spare = digest && !spare) {
-                    std::vector<char>& buffer = spare ? d.spareBlock : d.block;
-                    const std::size_t n = data->ReadFull(buffer.data(), piece, count);
-                    if (n > 0) {
-                        if (digest)
-                            digest->Add(buffer.data(), n);
-                        file.Write(buffer.data(), n);
-                    }
-                    if (n < piece)
-                        break;
-                }
-            }
+            d.Receive(*data, file, count, digest.get());
             file.Close();
         } catch (const FtpError& e) {
             d.Recover(*data, e);
@@ -848,8 +894,10 @@ void FtpClient::Get(const std::string& remoteName, const std::string& localPath,
         }
         d.FinishTransfer(*data);
         d.confirmedBytes = meter.Count();
-        if (digest)
+        if (digest) {
             d.movedHash = HashComparison{digest->Algorithm(), digest->Finish(), {}};
+            d.hashedBytes = d.confirmedBytes;
+        }
         meter.Finish();
     });
 }
@@ -870,7 +918,7 @@ std::optional<HashComparison> FtpClient::CompareHash(const std::string& name) {
         if (d.hashByFeat) {
             reply = d.Command(d.Named("HASH", name));
             if (reply.code == 213)
-                remote = ParseHashReply(reply.text, HashAlgorithmName(algorithm), d.confirmedBytes,
+                remote = ParseHashReply(reply.text, HashAlgorithmName(algorithm), d.hashedBytes,
                                         HexLength(algorithm));
         } else {
             reply = d.Command(d.Named(HashCommand(algorithm), name));
@@ -886,6 +934,146 @@ std::optional<HashComparison> FtpClient::CompareHash(const std::string& name) {
         comparison.remote = *remote;
         return comparison;
     });
+}
+
+// The rest of a download's stream into the file.
+void FtpClient::Impl::Receive(Channel& data, LocalFile& file,
+                              const std::function<void(std::size_t)>& count, Digest* digest) {
+    // Bytes to hash pass through our memory: no splice then. A piece being
+    // hashed is written meanwhile, and the next one is read into the other block.
+    if (!digest && SpliceReceiver::Usable(data, file)) {
+        SpliceReceiver::Receive(data, file, block, count);
+        return;
+    }
+    const std::size_t piece = data.Secure() ? kDecryptedPiece : block.size();
+    for (bool spare = false;; spare = digest && !spare) {
+        std::vector<char>& buffer = spare ? spareBlock : block;
+        const std::size_t n = data.ReadFull(buffer.data(), piece, count);
+        if (n > 0) {
+            if (digest)
+                digest->Add(buffer.data(), n);
+            file.Write(buffer.data(), n);
+        }
+        if (n < piece)
+            break;
+    }
+}
+
+// The first `length` bytes of a local file into the hash, read from `file`,
+// which is left just past them.
+void FtpClient::Impl::HashPrefix(Digest& digest, LocalFile& file, std::int64_t length) {
+    for (bool spare = false; length > 0; spare = !spare) {
+        std::vector<char>& buffer = spare ? spareBlock : block;
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<std::int64_t>(length, std::ssize(buffer)));
+        const std::size_t n = file.Read(buffer.data(), want);
+        if (n == 0)
+            throw FtpError(Kind::LocalFile, "the local file ends before the point of resuming");
+        digest.Add(buffer.data(), n);
+        length -= static_cast<std::int64_t>(n);
+    }
+    // The blocks are filled again next: the last piece must be hashed first.
+    digest.Settle();
+}
+
+FtpClient::Continued FtpClient::GetFrom(const std::string& remoteName, const std::string& localPath,
+                                        std::int64_t offset, const std::string& overlap,
+                                        std::int64_t knownSize) {
+    Impl& d = *impl_;
+    d.confirmedBytes = -1;
+    d.transferAccepted = false;
+    const std::int64_t start = offset - static_cast<std::int64_t>(overlap.size());
+    if (start < 0)
+        throw std::invalid_argument("the overlap reaches before the file's first byte");
+    return d.Run([&]() -> Continued {
+        const std::string command = d.Named("RETR", remoteName);
+        std::unique_ptr<Digest> digest = d.StartDigest();
+        d.block.resize(kBlockSize);
+        if (digest) {
+            d.spareBlock.resize(kBlockSize);
+            // A download that goes on where another stopped is checked whole:
+            // the bytes already here are hashed from the partial first.
+            LocalFile partial = LocalFile::OpenForReading(localPath);
+            d.HashPrefix(*digest, partial, offset);
+        }
+        bool restRefused = false;
+        auto data = d.StartTransferAt(command, start, restRefused);
+        if (restRefused)
+            return Continued::RestRefused;
+        WorkMeter meter(OnWork, WorkMode::Read);
+        auto count = [&](std::size_t k) {
+            meter.Add(k);
+            if (knownSize >= 0 && start + meter.Count() > knownSize)
+                throw FtpError(Kind::Oversized, "more than the " + std::to_string(knownSize) +
+                                                    " bytes announced for " + remoteName);
+        };
+        bool differs = false;
+        try {
+            // The local file is touched only once the bytes the server sends
+            // first are the ones it already holds before `offset`.
+            if (!overlap.empty()) {
+                std::string head(overlap.size(), '\0');
+                const std::size_t n = data->ReadFull(head.data(), head.size(), count);
+                differs = n < head.size() || head != overlap;
+            }
+            if (!differs) {
+                LocalFile file = LocalFile::OpenForContinuing(localPath, offset);
+                d.Receive(*data, file, count, digest.get());
+                file.Close();
+            }
+        } catch (const FtpError& e) {
+            d.Recover(*data, e);
+            throw;
+        }
+        if (differs) {
+            d.AbortTransfer(*data);
+            return Continued::Differs;
+        }
+        d.FinishTransfer(*data);
+        d.confirmedBytes = meter.Count();
+        if (digest) {
+            d.movedHash = HashComparison{digest->Algorithm(), digest->Finish(), {}};
+            d.hashedBytes = start + d.confirmedBytes;
+        }
+        meter.Finish();
+        return Continued::Done;
+    });
+}
+
+std::optional<std::string> FtpClient::ReadRange(const std::string& remoteName, std::int64_t offset,
+                                                std::size_t length) {
+    Impl& d = *impl_;
+    d.transferAccepted = false;
+    return d.Run([&]() -> std::optional<std::string> {
+        const std::string command = d.Named("RETR", remoteName);
+        bool restRefused = false;
+        auto data = d.StartTransferAt(command, offset, restRefused);
+        if (restRefused)
+            return std::nullopt;
+        std::string bytes(length, '\0');
+        std::size_t n = 0;
+        try {
+            n = data->ReadFull(bytes.data(), bytes.size(), {});
+        } catch (const FtpError& e) {
+            d.Recover(*data, e);
+            throw;
+        }
+        bytes.resize(n);
+        if (n < length)
+            d.FinishTransfer(*data); // the file ended first: the transfer is whole
+        else
+            d.AbortTransfer(*data);
+        return bytes;
+    });
+}
+
+void FtpClient::PutFrom(const std::string& localPath, const std::string& remoteName,
+                        std::int64_t offset) {
+    impl_->Send(localPath, "APPE", remoteName, offset, OnWork);
+}
+
+bool FtpClient::ResumeOffered() const {
+    return impl_->restStream;
 }
 
 std::int64_t FtpClient::ConfirmedBytes() const {

@@ -72,6 +72,23 @@ LocalFile LocalFile::Create(const std::string& utf8Path) {
     return LocalFile(f, utf8Path);
 }
 
+LocalFile LocalFile::OpenForContinuing(const std::string& utf8Path, std::int64_t offset) {
+    // Not opened for appending: a splice into a file in append mode is refused.
+    std::FILE* f = OpenUtf8(utf8Path, "r+b");
+    if (f == nullptr)
+        Fail("cannot open", utf8Path);
+    LocalFile file(f, utf8Path);
+    std::setvbuf(f, nullptr, _IONBF, 0);
+    std::error_code error;
+    std::filesystem::resize_file(Utf8Path(utf8Path), static_cast<std::uintmax_t>(offset), error);
+    if (error) {
+        errno = error.value();
+        Fail("cannot cut", utf8Path);
+    }
+    file.Seek(offset);
+    return file;
+}
+
 std::int64_t LocalFile::RegularFileSize(const std::string& utf8Path) {
     std::error_code error;
     const std::filesystem::path p = Utf8Path(utf8Path);
@@ -103,6 +120,16 @@ std::size_t LocalFile::Read(char* data, std::size_t size) {
         }
     }
     return total;
+}
+
+void LocalFile::Seek(std::int64_t offset) {
+#ifdef _WIN32
+    const int failed = _fseeki64(file_, offset, SEEK_SET);
+#else
+    const int failed = fseeko(file_, static_cast<off_t>(offset), SEEK_SET);
+#endif
+    if (failed != 0)
+        Fail("cannot seek in", path_);
 }
 
 void LocalFile::Write(const char* data, std::size_t size) {

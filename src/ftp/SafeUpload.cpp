@@ -67,7 +67,10 @@ UploadResult SafeUpload(FtpClient& client, const UploadItem& item,
 
     r.step = UploadStep::Send;
     try {
-        client.Put(item.localPath, item.tempName, /*append=*/true);
+        if (item.resumeAt > 0)
+            client.PutFrom(item.localPath, item.tempName, item.resumeAt);
+        else
+            client.Put(item.localPath, item.tempName, /*append=*/true);
         r.accepted = true;
     } catch (const FtpError& e) {
         r.accepted = client.TransferAccepted();
@@ -81,7 +84,8 @@ UploadResult SafeUpload(FtpClient& client, const UploadItem& item,
     // began. A file that changed while it was sent is not taken for that one.
     r.step = UploadStep::Verify;
     const std::int64_t confirmed = client.ConfirmedBytes();
-    if (confirmed != r.localSize || LocalFile::RegularFileSize(item.localPath) != r.localSize) {
+    if (confirmed != r.localSize - item.resumeAt ||
+        LocalFile::RegularFileSize(item.localPath) != r.localSize) {
         r.error =
             FtpError(Kind::LocalFile, "the file changed while it was sent: " + item.localPath);
         return r;
@@ -104,7 +108,7 @@ UploadResult SafeUpload(FtpClient& client, const UploadItem& item,
         return r;
     }
     if (r.remoteSize < 0)
-        r.remoteSize = confirmed;
+        r.remoteSize = item.resumeAt + confirmed;
     if (r.remoteSize != r.localSize)
         return r;
     // The same size may still hold other bytes: where the server hashes files,

@@ -2,12 +2,15 @@
 
 #include "FtpClient.h"
 #include "Funcoes.h"
+#include "Reconexao.h"
 #include "SeloEmpresa.h"
 #include "SessaoFtp.h"
 #include "Unitfunc.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFont>
 #include <QFontMetrics>
 #include <QFrame>
@@ -85,6 +88,14 @@ QPixmap Fundo(QSize tamanho, QColor de, QColor para) {
     grad.setColorAt(1, para);
     g.fillRect(p.rect(), grad);
     return p;
+}
+
+// The connection went (broke, went silent, or was already gone): not a cancel,
+// not a refusal of the server, not a fault of a local file.
+bool ConexaoPerdida(const ftp::FtpError& erro) {
+    using Kind = ftp::FtpError::Kind;
+    return erro.kind() == Kind::Connection || erro.kind() == Kind::Timeout ||
+           erro.kind() == Kind::NotConnected;
 }
 
 QPushButton* Botao(QWidget* pai, const QString& nome, const QString& texto, const QRect& r) {
@@ -332,8 +343,97 @@ void JanelaTransferencia::Atualiza() {
 }
 
 void JanelaTransferencia::RecebeTrabalho(qint64 contagem) {
-    FTransferido = contagem;
+    ultimaContagem_ = contagem;
+    if (contagem > 0 && tentativaReconexao_ != 0)
+        FimDaReconexao();
+    const qint64 base = baseContagem_.load();
+    // Gone on from where it was: what it read again before that point does
+    // not take the figure back.
+    FTransferido = base > 0 ? std::max(piso_, base + contagem) : base + contagem;
+    // Only bytes past the furthest point reached before count as progress: a
+    // line that breaks before every resume gets past what it reads again (or,
+    // from the first byte, what it had) would otherwise be tried for ever.
+    if (FTransferido > alcance_)
+        moveuNaTentativa_ = true;
+    if (estado_.movido)
+        estado_.movido = movidoAntes_ + contagem;
     AtualizaProcesso();
+}
+
+void JanelaTransferencia::ContagemComecaEm(qint64 posicao) {
+    baseContagem_.store(posicao);
+}
+
+void JanelaTransferencia::TransfereReconectando(
+    const std::string& pasta, const std::function<void(ftp::FtpClient&, bool)>& passo) {
+    TentativasReconexao tentativas(servicos_.esperaReconexaoPorcento);
+    bool retomada = false;
+    for (;;) {
+        moveuNaTentativa_ = false;
+        try {
+            Ftp([&](ftp::FtpClient& c) {
+                if (retomada) {
+                    c.Connect();
+                    c.ChangeDir(pasta);
+                }
+                passo(c, retomada);
+            });
+            FimDaReconexao();
+            return;
+        } catch (const ftp::FtpError& erro) {
+            if (cancelado_ || !ConexaoPerdida(erro)) {
+                FimDaReconexao();
+                throw;
+            }
+            if (moveuNaTentativa_)
+                tentativas.MoveuDados();
+            const std::optional<int> espera = tentativas.ProximaEspera();
+            if (!espera) {
+                FimDaReconexao();
+                throw;
+            }
+            // The figures go on from here; the rate counts only what moves.
+            piso_ = FTransferido;
+            alcance_ = std::max(alcance_, FTransferido);
+            movidoAntes_ += ultimaContagem_;
+            ultimaContagem_ = 0;
+            estado_.movido = movidoAntes_;
+            EsperaReconexao(tentativas.Tentativa(), *espera);
+            retomada = true;
+        }
+    }
+}
+
+void JanelaTransferencia::EsperaReconexao(int tentativa, int milissegundos) {
+    tentativaReconexao_ = tentativa;
+    Progresso->hide();
+    LblMensagem->setText(
+        QString::fromStdString(TextoReconectando(tentativa, TentativasReconexao::kMaximo)));
+    LblMensagem->show();
+    QPointer<JanelaTransferencia> eu(this);
+    QElapsedTimer relogio;
+    relogio.start();
+    // SAIR or Esc meanwhile asks, as during the transfer, whether to cancel.
+    while (!cancelado_ && relogio.elapsed() < milissegundos) {
+        QEventLoop laco;
+        QTimer::singleShot(
+            static_cast<int>(std::min<qint64>(50, milissegundos - relogio.elapsed())), &laco,
+            &QEventLoop::quit);
+        laco.exec();
+        Segue(eu);
+    }
+    if (cancelado_) {
+        FimDaReconexao();
+        throw ftp::FtpError(ftp::FtpError::Kind::Cancelled, "cancelled by the user");
+    }
+}
+
+void JanelaTransferencia::FimDaReconexao() {
+    if (tentativaReconexao_ == 0)
+        return;
+    tentativaReconexao_ = 0;
+    LblMensagem->hide();
+    Progresso->show();
 }
 
 bool JanelaTransferencia::PodeTransferir() const {
@@ -502,6 +602,12 @@ void JanelaTransferencia::ZeraContagem() {
     FTransferido = 0;
     estado_.inicio = Relogio().Agora();
     estado_.taxa = 0;
+    estado_.movido.reset();
+    baseContagem_.store(0);
+    piso_ = 0;
+    alcance_ = 0;
+    movidoAntes_ = 0;
+    ultimaContagem_ = 0;
 }
 
 void JanelaTransferencia::RecomecaArquivo() {

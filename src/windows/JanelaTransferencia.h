@@ -14,7 +14,9 @@
 #include <QRegion>
 #include <QString>
 
+#include <atomic>
 #include <functional>
+#include <string>
 
 class QFrame;
 class QLabel;
@@ -35,6 +37,8 @@ struct ServicosTransferencia {
     SessaoFtp* sessao = nullptr;            // runs the FTP calls; its Tag routes the work events
     const Plataforma* plataforma = nullptr; // local file stamps, files in use, renames
     QString registroFragmentos;             // the fragments' record file; empty: none kept
+    // The waits before each attempt to connect again, in percent of the usual ones.
+    int esperaReconexaoPorcento = 100;
 };
 
 // The texts by which the two windows differ.
@@ -93,6 +97,10 @@ public:
     // A work event for this window: the running count, then a refresh.
     void RecebeTrabalho(qint64 contagem);
 
+    // The attempt to connect again under way after a lost connection (1 to 5),
+    // 0 while none is.
+    int TentativaReconexao() const { return tentativaReconexao_; }
+
     // The start of a transfer (raises JanelaFechada when the window went during
     // its refresh): the transfer button off (SAIR stays on, as the
     // way to cancel), bar in the message band and reset, total shown, start
@@ -149,6 +157,23 @@ protected:
                            BotoesCaixa botoes);
     void DefineTag(int tag);
 
+    // Runs `passo`, the FTP calls of the transfer, on the session. When the
+    // connection is lost (not a cancel, a refusal of the server or a local
+    // fault), waits with the status line on, connects again, returns to
+    // `pasta` and runs `passo` once more with `retomada` set, up to 5 times in
+    // a row; the count starts again once data moved. Throws what the last try
+    // threw, or a cancel when the user cancelled during a wait.
+    void TransfereReconectando(const std::string& pasta,
+                               const std::function<void(ftp::FtpClient&, bool retomada)>& passo);
+    // Called on the FTP worker by a transfer that (re)starts: the work events'
+    // count that follows begins at byte `posicao` of the file.
+    void ContagemComecaEm(qint64 posicao);
+    // The wait before an attempt, the status line on; raises a cancel when
+    // the user cancelled meanwhile.
+    void EsperaReconexao(int tentativa, int milissegundos);
+    // The status line gives the band back to the bar.
+    void FimDaReconexao();
+
     // The end, whatever the outcome: the result noted, SAIR back and focused,
     // the transfer button stays off so a window transfers at most once.
     void TerminaTransferencia(Desfecho desfecho, const QString& motivo = {});
@@ -197,6 +222,15 @@ private:
     bool saiu_ = false; // SAIR closed the window, perhaps before the activation began
     bool ativacaoFeita_ = false;
     bool iniciada_ = false;
+    // What the work events add to: a transfer that went on after a lost
+    // connection counts from where it went on (set on the worker).
+    std::atomic<qint64> baseContagem_{0};
+    qint64 piso_ = 0;        // the bytes shown when the connection was lost
+    qint64 alcance_ = 0;     // the most ever shown when a connection was lost
+    qint64 movidoAntes_ = 0; // bytes moved by the tries before this one
+    qint64 ultimaContagem_ = 0;
+    bool moveuNaTentativa_ = false;
+    int tentativaReconexao_ = 0;
 };
 
 } // namespace zev

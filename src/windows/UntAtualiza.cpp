@@ -15,6 +15,7 @@
 #include "Plataforma.h"
 #include "RegrasAcesso.h"
 #include "RegrasListagem.h"
+#include "ResumeTransfer.h"
 #include "SafeUpload.h"
 #include "SessaoFtp.h"
 
@@ -399,6 +400,7 @@ void TFrmAtualiza::Envia() {
     };
     eventos.finished = [&](std::size_t k, const ftp::UploadResult& r) {
         FimDeEnvio& fim = fins[k];
+        fim = FimDeEnvio{}; // an attempt before a lost connection leaves nothing stale
         fim.temporario = itens[k].tempName;
         fim.tamanhoLocal = arquivos_[quem[k]].tamanho;
         // Any other outcome put the whole file under one of its names.
@@ -421,15 +423,22 @@ void TFrmAtualiza::Envia() {
     std::vector<ftp::UploadResult> resultados;
     std::optional<ftp::FtpError> falhaDaChamada;
     try {
-        Ftp([&](ftp::FtpClient& c) {
-            cliente = &c;
-            resultados = ftp::SafeUploadBatch(c, itens, eventos);
-        });
+        if (!Lote() && itens.size() == 1)
+            EnviaUmReconectando(itens.front(), arquivos_[quem.front()], fragmentos, eventos,
+                                cliente, resultados, fins.front());
+        else
+            Ftp([&](ftp::FtpClient& c) {
+                cliente = &c;
+                resultados = ftp::SafeUploadBatch(c, itens, eventos);
+            });
     } catch (const ftp::FtpError& e) {
         // The user's cancel once the batch is over, or no call at all. What the
         // batch did stands.
         falhaDaChamada = e;
     }
+    // Connecting again may have taken another temporary name.
+    if (!Lote() && !itens.empty())
+        FNomeTemp = QString::fromStdString(itens.front().tempName);
     // What the batch's events queued is shown before the end is told.
     ProcessaMensagens();
     disconnect(ligacao);
@@ -496,6 +505,71 @@ void TFrmAtualiza::OlhaAposExclusaoIncerta() {
         };
         a.visto = ArquivosVistos{listado(a.pedido.nomeFinal.toStdString()), listado(a.temp)};
     }
+}
+
+// One file, through a line that may drop: a lost connection is made again and
+// the fragment under the temporary name goes on where it stopped once it is
+// checked. Otherwise the temporary name is chosen again by the same rule as
+// before the first send, with what the lost attempt left recorded first: the
+// fragment goes only where the record shows it is ours and unchanged, and one
+// whose bytes do not match the file is left where it is, as someone else's.
+void TFrmAtualiza::EnviaUmReconectando(ftp::UploadItem& item, Arquivo& a,
+                                       const ArquivoFragmentos& fragmentos,
+                                       const ftp::UploadBatchEvents& eventos,
+                                       ftp::FtpClient*& cliente,
+                                       std::vector<ftp::UploadResult>& resultados,
+                                       FimDeEnvio& fim) {
+    const ftp::FileStamp anotado = ftp::LocalStamp(item.localPath);
+    // Some attempt under the current temporary name was taken by the server:
+    // bytes of ours may be there, whatever the latest attempt did.
+    bool aceitoNoNome = false;
+    TransfereReconectando(pasta_, [&](ftp::FtpClient& c, bool retomada) {
+        cliente = &c;
+        item.resumeAt = 0;
+        if (retomada) {
+            FimDeEnvio perdido;
+            perdido.temporario = item.tempName;
+            perdido.aceito = aceitoNoNome;
+            perdido.tamanhoLocal = a.tamanho;
+            fragmentos.Aplica(
+                RegistroAposEnvio(servidor_, pasta_, {perdido}, ArquivoFragmentos::Agora()));
+            const ftp::ResumePlan plano =
+                ftp::CheckUploadResume(c, item.localPath, item.tempName, anotado);
+            if (plano.reason == ftp::FromStartReason::None) {
+                item.resumeAt = plano.offset;
+                if (!aceitoNoNome)
+                    fragmentos.Aplica(IntencoesDeEnvio(servidor_, pasta_, {item.tempName},
+                                                       {a.tamanho}, ArquivoFragmentos::Agora()));
+            } else {
+                if (plano.reason == ftp::FromStartReason::TailDiffers) {
+                    // Not the file's bytes: whatever is there is not ours to remove.
+                    MudancasRegistro alheio;
+                    alheio.esquecer.push_back({servidor_, pasta_, item.tempName, 0, {}, {}, 0});
+                    fragmentos.Aplica(alheio);
+                }
+                const std::vector<std::optional<std::string>> outro =
+                    TemporariosNaPasta(c, fragmentos, servidor_, pasta_, {item.finalName});
+                if (!outro.front())
+                    throw ftp::FtpError(ftp::FtpError::Kind::Reply, "no free temporary name");
+                item.tempName = *outro.front();
+                a.temp = item.tempName;
+                aceitoNoNome = false;
+                fim = FimDeEnvio{};
+                fim.temporario = item.tempName;
+                fragmentos.Aplica(IntencoesDeEnvio(servidor_, pasta_, {item.tempName}, {a.tamanho},
+                                                   ArquivoFragmentos::Agora()));
+            }
+        }
+        ContagemComecaEm(item.resumeAt);
+        resultados = ftp::SafeUploadBatch(c, {item}, eventos);
+        const ftp::UploadResult& r = resultados.front();
+        aceitoNoNome = aceitoNoNome || r.accepted;
+        fim.aceito = aceitoNoNome;
+        // Lost while sending: the loop connects again.
+        if (r.step == ftp::UploadStep::Send && r.error && !c.Connected() &&
+            r.error->kind() != ftp::FtpError::Kind::Cancelled)
+            throw *r.error;
+    });
 }
 
 void TFrmAtualiza::ComecaArquivo(std::size_t i) {

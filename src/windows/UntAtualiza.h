@@ -18,6 +18,14 @@ class QProgressBar;
 
 namespace zev {
 
+class ArquivoFragmentos;
+struct FimDeEnvio;
+namespace ftp {
+struct UploadItem;
+struct UploadResult;
+struct UploadBatchEvents;
+} // namespace ftp
+
 class TFrmAtualiza : public JanelaTransferencia {
     Q_OBJECT
 public:
@@ -64,6 +72,10 @@ private:
     bool MostraArquivo(std::size_t i);
     // Sends every file that passes the local checks, each by the safe path.
     void Envia();
+    // One file by the safe path, connecting again when the line drops.
+    void EnviaUmReconectando(ftp::UploadItem& item, Arquivo& a, const ArquivoFragmentos& fragmentos,
+                             const ftp::UploadBatchEvents& eventos, ftp::FtpClient*& cliente,
+                             std::vector<ftp::UploadResult>& resultados, FimDeEnvio& fim);
     // The local checks of file `i`, before anything on the server is touched.
     bool PodeEnviar(Arquivo& a) const;
     // After a delete of an old final file that went unanswered: a new connection

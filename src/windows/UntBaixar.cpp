@@ -9,6 +9,7 @@
 #include "NomesTransferencia.h"
 #include "Plataforma.h"
 #include "RegrasListagem.h"
+#include "ResumeTransfer.h"
 #include "Unitfunc.h"
 
 #include <QCoreApplication>
@@ -162,7 +163,7 @@ void TFrmBaixar::BtnAtualizarClick() {
         texto +=
             QStringLiteral("\r\n") +
             QString::fromStdString(TextoConferido(ftp::HashAlgorithmName(conferencia_->algorithm)));
-    Mensagem(kTitulo, texto, IconeCaixa::Exclamacao, BotoesCaixa::Ok);
+    Mensagem(kTitulo, texto + NotaDesdeOInicio(), IconeCaixa::Exclamacao, BotoesCaixa::Ok);
     TerminaTransferencia(Desfecho::Concluido);
 }
 
@@ -197,11 +198,26 @@ bool TFrmBaixar::Recebe() {
     }
     const std::string remoto = NomeReal.toStdString();
     const std::string local = temporario_.toStdString();
+    const std::int64_t tamanho = FTamanhoConhecido ? FTamanho : -1;
     std::string pasta;
     try {
+        // What the file is now: after a lost connection the partial goes on
+        // only while the file on the server is still this one.
+        ftp::FileStamp anotado;
         Ftp([&](ftp::FtpClient& c) {
             pasta = c.RetrieveCurrentDir();
-            c.Get(remoto, local, FTamanhoConhecido ? FTamanho : -1);
+            anotado = ftp::RemoteStamp(c, remoto);
+        });
+        TransfereReconectando(pasta, [&](ftp::FtpClient& c, bool retomada) {
+            if (!retomada) {
+                c.Get(remoto, local, tamanho);
+            } else {
+                const ftp::ResumePlan plano = ftp::ContinueDownload(
+                    c, remoto, local, anotado, ftp::RemoteStamp(c, remoto),
+                    [this](std::int64_t posicao) { ContagemComecaEm(posicao); });
+                desdeOInicio_ = plano.reason;
+            }
+            // A resumed download is compared whole, as one from the first byte.
             conferencia_ = c.CompareHash(remoto);
         });
     } catch (const ftp::FtpError& erro) {
@@ -240,6 +256,29 @@ bool TFrmBaixar::Renomeia(const QString& de, const QString& para) {
         return plataforma->RenomeiaSemSubstituir(de.toStdString(), para.toStdString()) ==
                ResultadoRenomeacao::Feita;
     return !QFileInfo::exists(para) && QFile::rename(de, para);
+}
+
+// After a lost connection the file came again from its first byte: the user
+// is told why, since the wait was longer than a resume's.
+QString TFrmBaixar::NotaDesdeOInicio() const {
+    using Motivo = ftp::FromStartReason;
+    switch (desdeOInicio_) {
+    case Motivo::NoResume:
+    case Motivo::RestRefused:
+        return QStringLiteral("\r\n\r\nO servidor não permite continuar uma transferência de "
+                              "onde parou: depois da queda da conexão o arquivo foi baixado "
+                              "novamente desde o início.");
+    case Motivo::FileChanged:
+        return QStringLiteral("\r\n\r\nO arquivo mudou no servidor enquanto a conexão estava "
+                              "perdida: ele foi baixado novamente desde o início.");
+    case Motivo::TailDiffers:
+        return QStringLiteral("\r\n\r\nOs dados já recebidos não conferiam com o arquivo do "
+                              "servidor: ele foi baixado novamente desde o início.");
+    case Motivo::None:
+    case Motivo::NoPartial:
+        break;
+    }
+    return {};
 }
 
 void TFrmBaixar::Falhou(const QString& mensagem) {

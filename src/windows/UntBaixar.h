@@ -5,6 +5,7 @@
 // chosen name.
 
 #include "JanelaTransferencia.h"
+#include "ResumeTransfer.h"
 
 #include "FtpTypes.h"
 
@@ -36,6 +37,7 @@ private:
     bool Recebe();
     bool Renomeia(const QString& de, const QString& para);
     void Falhou(const QString& mensagem);
+    QString NotaDesdeOInicio() const;
 
     const PedidoDownload pedido_;
     QString temporario_;       // the request's temporary name, or its free variant
@@ -45,6 +47,8 @@ private:
     std::optional<ftp::HashComparison> conferencia_; // the server's hash, where compared
     qint64 tamanhoListado_ = -1; // the size in the listing entry, -1 when it gives none
     bool temporarioCriado_ = false;
+    // Where the latest resume after a lost connection started, and why.
+    ftp::FromStartReason desdeOInicio_ = ftp::FromStartReason::None;
 };
 
 } // namespace zev

@@ -75,10 +75,12 @@ ResultadoTransferencia MostraJanela(TFrmPrincipal& dono, QPointer<Janela>& refer
                                     Pedido pedido) {
     QPointer<TFrmPrincipal> eu(&dono);
     const Plataforma* plataforma = dono.Ambiente().plataforma;
+    const Configuracao* config = dono.Ambiente().config;
     auto janela = std::make_unique<Janela>(
         &dono,
         ServicosTransferencia{dono.sessao, plataforma,
-                              ArquivoFragmentos::CaminhoDoUsuario(plataforma)},
+                              ArquivoFragmentos::CaminhoDoUsuario(plataforma),
+                              config ? config->esperaReconexaoPorcento : 100},
         std::move(pedido));
     QPointer<Janela> viva(janela.get());
     referencia = janela.get();

@@ -121,6 +121,21 @@ TEST(AtualizaProcesso, RepetirDaOMesmoResultado) {
     }
 }
 
+// After a lost connection the transfer went on from where it was: the bytes
+// transferred and the share go on too, the rate counts only what moved.
+TEST(AtualizaProcesso, ATaxaContaSoOQueSeMoveu) {
+    EstadoProgresso e;
+    e.total = 100 * 1024;
+    e.transferido = 60 * 1024;
+    e.movido = 20 * 1024;
+    e.inicio = HoraDoDia::De(12, 0, 0);
+    const FigurasProgresso f = AtualizaProcesso(e, HoraDoDia::De(12, 0, 4));
+    EXPECT_DOUBLE_EQ(e.taxa, 5);
+    EXPECT_EQ(f.porcento, "60.00 %");
+    EXPECT_EQ(f.transferido, "60 KBytes");
+    EXPECT_EQ(f.legenda, "TEMPO RESTANTE: 00:00:08");
+}
+
 // An absurdly long estimate does not overflow the seconds of the caption.
 TEST(AtualizaProcesso, EstimativaEnormeNaoEstoura) {
     EstadoProgresso e;

@@ -222,6 +222,7 @@ TEST(ReplyTexts, Mdtm) {
         {"2026121805451", std::nullopt},   // a digit short
         {"20261218054512.", std::nullopt}, // a point without a fraction
         {"20261218054512 UTC", std::nullopt},
+        {"File not found", std::nullopt},
         {"", std::nullopt},
     };
     for (const auto& [text, time] : cases) {

@@ -88,6 +88,8 @@ FixturePrincipal::FixturePrincipal(OpcoesPrincipal opcoes) : opcoes_(std::move(o
     // A fault test must not wait a minute for a dead server.
     config_.tempoOciosoSegundos = 10;
     config_.confereHash = opcoes_.confereHash;
+    // A lost connection is tried again at once, not after seconds.
+    config_.esperaReconexaoPorcento = 1;
     config_.arquivo = QStringLiteral("(memória)");
 
     // The login: company entry 0 is the firm's own, entry 1 the installation's.

@@ -69,16 +69,18 @@ TEST_F(NomesERestos, EnvioRecusadoNaoFazDoArquivoAlheioUmResto) {
     fs::remove(alheio);
 }
 
-// A connection that drops in the middle of the send leaves its temporary file
-// recorded: the next upload removes it and uses its name again, rather than
-// piling up PEDIDO.1.SUB, PEDIDO.2.SUB...
+// A connection that drops in the middle of the send and cannot be made again
+// leaves its temporary file recorded: the next upload removes it and uses its
+// name again, rather than piling up PEDIDO.1.SUB, PEDIDO.2.SUB...
 TEST_F(NomesERestos, EnvioInterrompidoDeixaRegistroEOProximoLimpa) {
     const std::string dados(512 * 1024, 'x');
     EscreveArquivo(PastaLocal() / "pedido.txt", dados);
     const fs::path temporario = f.PastaEmpresa() / "PEDIDO.SUB";
     f.Servidor().DieAfterBytes(100 * 1024);
+    f.Servidor().DieOn("USER"); // every attempt to connect again fails
     const auto caiu = Envia(QStringLiteral("pedido.txt"));
     f.Servidor().DieAfterBytes(-1);
+    f.Servidor().LiveOn("USER");
     EXPECT_EQ(caiu->legenda, "ERRO");
     ASSERT_TRUE(fs::exists(temporario));
     ASSERT_LT(fs::file_size(temporario), dados.size());

@@ -20,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -30,6 +31,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -559,7 +561,7 @@ TEST_F(Transferencia, EnvioQueFalhaNuncaPerdeOArquivoAnterior) {
     const std::pair<Fim, const char*> fins[] = {
         {Fim::Sucesso, "sucesso"},
         {Fim::AppeRecusado, "APPE recusado"},
-        {Fim::ServidorCai, "servidor cai depois de 100 KiB"},
+        {Fim::ServidorCai, "servidor cai depois de 100 KiB e não volta"},
         {Fim::LocalEncolhe, "arquivo local encolhe durante o envio"},
         {Fim::Cancelado, "cancelado"},
     };
@@ -582,8 +584,10 @@ TEST_F(Transferencia, EnvioQueFalhaNuncaPerdeOArquivoAnterior) {
             QMetaObject::Connection gancho;
             if (fim == Fim::AppeRecusado)
                 f.Servidor().Deny("APPE");
-            if (fim == Fim::ServidorCai)
+            if (fim == Fim::ServidorCai) {
                 f.Servidor().DieAfterBytes(100 * 1024);
+                f.Servidor().DieOn("USER"); // every attempt to connect again fails
+            }
             if (fim == Fim::LocalEncolhe || fim == Fim::Cancelado) {
                 // On the transfer's own thread, at the first bytes counted.
                 gancho = QObject::connect(
@@ -604,6 +608,7 @@ TEST_F(Transferencia, EnvioQueFalhaNuncaPerdeOArquivoAnterior) {
             QObject::disconnect(gancho);
             f.Servidor().Allow("APPE");
             f.Servidor().DieAfterBytes(-1);
+            f.Servidor().LiveOn("USER");
             if (fim == Fim::Sucesso) {
                 EXPECT_TRUE(MesmoConteudo(ReadAll(final), dados));
                 EXPECT_FALSE(fs::exists(temporario));
@@ -715,20 +720,86 @@ TEST_F(Transferencia, VerificacaoDoTamanhoEnviado) {
     }
 }
 
-// The connection dies in the middle: failure message, SAIR back, and the main
-// window recovers from the refresh that can no longer work.
-TEST_F(Transferencia, ConexaoCaiNoMeioDoEnvio) {
-    EscreveArquivo(PastaLocal() / "grande.bin", Conteudo(512 * 1024, 'g'));
+// The connection drops again and again in the middle of the upload: the
+// window connects again each time and the fragment goes on where it stopped,
+// until the file is whole under its final name.
+TEST_F(Transferencia, ConexaoCaiVariasVezesEOEnvioContinua) {
+    const std::string conteudo = Conteudo(512 * 1024, 'g');
+    EscreveArquivo(PastaLocal() / "grande.bin", conteudo);
     f.Servidor().DieAfterBytes(100 * 1024);
     const auto v = Envia(QStringLiteral("grande.bin"));
-    EXPECT_TRUE(TerminouEmErro(
-        Direcao::Envio, v->legenda,
-        QStringLiteral("Houve um erro ao enviar o arquivo. Tente novamente mais tarde.")));
-    EXPECT_TRUE(v->sair);
-    EXPECT_FALSE(v->atualizar);
-    EXPECT_FALSE(fs::exists(f.PastaEmpresa() / "GRANDE.BIN"));
-    EXPECT_FALSE(f->PnlAguarde->isVisible());
+    f.Servidor().DieAfterBytes(-1);
+    EXPECT_EQ(v->legenda, "Concluído");
+    EXPECT_TRUE(MostrouTexto(QStringLiteral("Atualização concluída com êxito.")));
+    EXPECT_TRUE(MesmoConteudo(ReadAll(f.PastaEmpresa() / "GRANDE.BIN"), conteudo));
+    EXPECT_FALSE(fs::exists(f.PastaEmpresa() / "GRANDE.SUB"));
     EXPECT_EQ(f->sessao->Tag, 0);
+}
+
+// A fragment that no longer ends as the local file, once the connection is
+// back, is left where it is: the file goes up from its first byte under
+// another temporary name and arrives whole.
+TEST_F(Transferencia, FragmentoAlteradoEnviaDeNovoComOutroNome) {
+    const std::string conteudo = Conteudo(512 * 1024, 'h');
+    EscreveArquivo(PastaLocal() / "grande.bin", conteudo);
+    f.Config().esperaReconexaoPorcento = 25;
+    f.Servidor().DieAfterBytes(200 * 1024);
+    const fs::path fragmento = f.PastaEmpresa() / "GRANDE.SUB";
+    SelecionaLocal(QStringLiteral("grande.bin"));
+    auto v = AgendaJanela<TFrmAtualiza>(true, [this, fragmento](TFrmAtualiza& j) {
+        QPointer<TFrmAtualiza> janela(&j);
+        QuandoAcontecer([janela] { return !janela || janela->TentativaReconexao() > 0; },
+                        [this, fragmento] {
+                            f.Servidor().DieAfterBytes(-1);
+                            std::fstream a(fragmento,
+                                           std::ios::binary | std::ios::in | std::ios::out);
+                            a.seekp(-5, std::ios::end);
+                            a.put('#');
+                        });
+    });
+    Caixas::ProximaResposta(RespostaCaixa::Sim); // ENVIAR ARQUIVO
+    Caixas::ProximaResposta(RespostaCaixa::Sim); // Enviar atualização
+    f.Clica("BtnEnviar");
+    EXPECT_TRUE(f.EsperaOcioso());
+    ASSERT_TRUE(v->apareceu);
+    EXPECT_EQ(v->legenda, "Concluído");
+    EXPECT_TRUE(MesmoConteudo(ReadAll(f.PastaEmpresa() / "GRANDE.BIN"), conteudo));
+    // The fragment that did not check out is untouched.
+    EXPECT_TRUE(fs::exists(fragmento));
+    EXPECT_LE(fs::file_size(fragmento), 200u * 1024);
+}
+
+// Where the server will not go on from where the upload stopped, the fragment
+// the lost send left is the program's own (the server had taken that send) and
+// is still what was sent: it goes, and its name is used again for the upload
+// from the first byte, rather than leaving a second temporary file behind.
+TEST_F(Transferencia, FragmentoNossoSemRestApagadoEReusado) {
+    const std::string conteudo = Conteudo(512 * 1024, 'n');
+    EscreveArquivo(PastaLocal() / "grande.bin", conteudo);
+    f.Config().esperaReconexaoPorcento = 25;
+    f.Servidor().DieAfterBytes(200 * 1024);
+    SelecionaLocal(QStringLiteral("grande.bin"));
+    auto v = AgendaJanela<TFrmAtualiza>(true, [this](TFrmAtualiza& j) {
+        QPointer<TFrmAtualiza> janela(&j);
+        QuandoAcontecer([janela] { return !janela || janela->TentativaReconexao() > 0; },
+                        [this] {
+                            f.Servidor().DieAfterBytes(-1);
+                            f.Servidor().Deny("REST");
+                        });
+    });
+    Caixas::ProximaResposta(RespostaCaixa::Sim); // ENVIAR ARQUIVO
+    Caixas::ProximaResposta(RespostaCaixa::Sim); // Enviar atualização
+    f.Clica("BtnEnviar");
+    EXPECT_TRUE(f.EsperaOcioso());
+    f.Servidor().Allow("REST");
+    ASSERT_TRUE(v->apareceu);
+    EXPECT_EQ(v->legenda, "Concluído");
+    EXPECT_TRUE(MesmoConteudo(ReadAll(f.PastaEmpresa() / "GRANDE.BIN"), conteudo));
+    EXPECT_FALSE(fs::exists(f.PastaEmpresa() / "GRANDE.SUB"));
+    EXPECT_FALSE(fs::exists(f.PastaEmpresa() / "GRANDE.1.SUB"));
+    const std::vector<std::string> recebidos = f.Servidor().Received();
+    EXPECT_EQ(std::count(recebidos.begin(), recebidos.end(), "DELE GRANDE.SUB"), 1)
+        << f.Servidor().Log();
 }
 
 // The local file vanished between the listing and the window: the window shows
@@ -1113,9 +1184,51 @@ TEST_F(Transferencia, SairSemBaixarDevolveOBackup) {
     EXPECT_EQ(f->sessao->Tag, 0);
 }
 
-// The connection dies in the middle of the download: the error is told, no
-// partial file is left, the user's file is back, the main window recovers.
-TEST_F(Transferencia, ConexaoCaiNoMeioDoDownload) {
+// The connection drops again and again in the middle of the download: the
+// window connects again each time, goes on from where it stopped and ends
+// with the whole file, having said what it was doing meanwhile.
+TEST_F(Transferencia, ConexaoCaiVariasVezesEODownloadContinua) {
+    const std::string conteudo = Conteudo(1024 * 1024, 'z');
+    EscreveArquivo(f.PastaEmpresa() / "GRANDE.BIN", conteudo);
+    ASSERT_TRUE(f.EsperaOcioso());
+    f->PegaArquivos();
+    const fs::path escolhido = PastaLocal() / "grande.bin";
+    SelecionaRemoto(QStringLiteral("GRANDE.BIN"));
+    f.Servidor().DieAfterBytes(200 * 1024);
+    // Waits long enough for the status line to be seen.
+    f.Config().esperaReconexaoPorcento = 10;
+    auto estado = std::make_shared<QString>();
+    auto v = AgendaJanela<TFrmBaixar>(true, [estado](TFrmBaixar& j) {
+        QPointer<TFrmBaixar> janela(&j);
+        QuandoAcontecer([janela] { return !janela || janela->TentativaReconexao() > 0; },
+                        [janela, estado] {
+                            if (janela)
+                                *estado = janela->LblMensagem->text();
+                        });
+    });
+    Caixas::ProximoArquivo(QString::fromStdString(escolhido.string()));
+    Caixas::ProximaResposta(RespostaCaixa::Sim);
+    f.Clica("BtnBaixar");
+    EXPECT_TRUE(f.EsperaOcioso());
+    f.Servidor().DieAfterBytes(-1);
+    ASSERT_TRUE(v->apareceu);
+
+    EXPECT_EQ(*estado, QStringLiteral("CONEXÃO PERDIDA - RECONECTANDO (TENTATIVA 1 DE 5)"));
+    EXPECT_EQ(v->legenda, "Dowload Concluído");
+    EXPECT_EQ(v->porcento, "100.00 %");
+    EXPECT_EQ(v->transf, "1.00 MBytes");
+    const CaixaMostrada* fim = Caixa(QStringLiteral("Download de arquivos"));
+    ASSERT_NE(fim, nullptr);
+    EXPECT_EQ(fim->texto, "Download concluído com êxito.");
+    EXPECT_TRUE(MesmoConteudo(ReadAll(PastaLocal() / "GRANDE.BIN"), conteudo));
+    EXPECT_FALSE(fs::exists(PastaLocal() / "GRANDE.BIN.ZEV"));
+    EXPECT_EQ(f->sessao->Tag, 0);
+}
+
+// The connection drops and cannot be made again: after five attempts the
+// error is told, no partial file is left, the user's file is back, the main
+// window recovers.
+TEST_F(Transferencia, ConexaoQueNaoVoltaTerminaNoErro) {
     EscreveArquivo(f.PastaEmpresa() / "GRANDE.BIN", Conteudo(512 * 1024, 'z'));
     ASSERT_TRUE(f.EsperaOcioso());
     f->PegaArquivos();
@@ -1123,18 +1236,26 @@ TEST_F(Transferencia, ConexaoCaiNoMeioDoDownload) {
     EscreveArquivo(escolhido, "o arquivo do usuário");
     SelecionaRemoto(QStringLiteral("GRANDE.BIN"));
     f.Servidor().DieAfterBytes(100 * 1024);
+    f.Servidor().DieOn("USER"); // every new session dies at its login
     auto v = AgendaJanela<TFrmBaixar>();
     Caixas::ProximoArquivo(QString::fromStdString(escolhido.string()));
     Caixas::ProximaResposta(RespostaCaixa::Sim);
     Caixas::ProximaResposta(RespostaCaixa::Sim);
     f.Clica("BtnBaixar");
     EXPECT_TRUE(f.EsperaOcioso());
+    f.Servidor().LiveOn("USER");
+    f.Servidor().DieAfterBytes(-1);
     ASSERT_TRUE(v->apareceu);
 
     EXPECT_TRUE(TerminouEmErro(Direcao::Download, v->legenda));
     EXPECT_TRUE(v->sair);
     EXPECT_TRUE(v->sairComFoco);
     EXPECT_FALSE(v->atualizar);
+    const std::vector<std::string> recebidos = f.Servidor().Received();
+    // The login, then five attempts.
+    EXPECT_EQ(std::count_if(recebidos.begin(), recebidos.end(),
+                            [](const std::string& l) { return l.rfind("USER ", 0) == 0; }),
+              1 + 5);
     // The reason in Portuguese, as the main window tells it.
     EXPECT_EQ(UltimaCaixa(QStringLiteral("Download de arquivos")),
               "Houve um erro ao baixar o arquivo. Tente novamente mais tarde.\r\n\r\n"
@@ -1147,6 +1268,123 @@ TEST_F(Transferencia, ConexaoCaiNoMeioDoDownload) {
     // window is back in the disconnected look, overlay down.
     EXPECT_FALSE(f->PnlAguarde->isVisible());
     EXPECT_EQ(f->sessao->Tag, 0);
+}
+
+// SAIR while the window waits to connect again asks, as during the transfer,
+// and Yes ends the wait at once: the transfer is cancelled as it would be
+// otherwise, nothing half-received is left and the user's file is back.
+TEST_F(Transferencia, SairDuranteAEsperaDaReconexaoCancela) {
+    EscreveArquivo(f.PastaEmpresa() / "GRANDE.BIN", Conteudo(512 * 1024, 'z'));
+    ASSERT_TRUE(f.EsperaOcioso());
+    f->PegaArquivos();
+    const fs::path escolhido = PastaLocal() / "grande.bin";
+    EscreveArquivo(escolhido, "o arquivo do usuário");
+    SelecionaRemoto(QStringLiteral("GRANDE.BIN"));
+    f.Servidor().DieAfterBytes(100 * 1024);
+    // The usual waits: the cancel must not wait them out.
+    f.Config().esperaReconexaoPorcento = 100;
+    auto v = AgendaJanela<TFrmBaixar>(true, [](TFrmBaixar& j) {
+        QPointer<TFrmBaixar> janela(&j);
+        QuandoAcontecer([janela] { return !janela || janela->TentativaReconexao() > 0; },
+                        [janela] {
+                            if (!janela)
+                                return;
+                            Caixas::ProximaResposta(RespostaCaixa::Sim);
+                            QTest::mouseClick(janela->BtnSair, Qt::LeftButton);
+                        });
+    });
+    Caixas::ProximoArquivo(QString::fromStdString(escolhido.string()));
+    Caixas::ProximaResposta(RespostaCaixa::Sim);
+    Caixas::ProximaResposta(RespostaCaixa::Sim);
+    f.Clica("BtnBaixar");
+    const std::vector<std::string> recebidos = f.Servidor().Received();
+    EXPECT_TRUE(f.EsperaOcioso());
+    f.Servidor().DieAfterBytes(-1);
+    ASSERT_TRUE(v->apareceu);
+
+    EXPECT_EQ(v->legenda, "Transferência cancelada");
+    EXPECT_TRUE(MostrouTexto(QStringLiteral("Deseja cancelar a transferência?")));
+    // The window never tried again: the logins are the session's first and
+    // the launcher's once the cancel took the connection.
+    EXPECT_EQ(std::count_if(recebidos.begin(), recebidos.end(),
+                            [](const std::string& l) { return l.rfind("USER ", 0) == 0; }),
+              2);
+    EXPECT_FALSE(fs::exists(PastaLocal() / "GRANDE.BIN.ZEV"));
+    EXPECT_EQ(ReadAll(escolhido), "o arquivo do usuário");
+    EXPECT_TRUE(f.GaranteConectado());
+}
+
+// What changes while the connection is down decides whether the download goes
+// on or starts again; either way the file that arrives is the server's, and
+// a start from the first byte is told.
+TEST_F(Transferencia, DownloadRetomadoSoQuandoOsDadosConferem) {
+    struct Caso {
+        const char* nome;
+        std::function<void()> mudanca;
+        QString nota;
+    };
+    const fs::path remoto = f.PastaEmpresa() / "GRANDE.BIN";
+    const fs::path parcial = PastaLocal() / "GRANDE.BIN.ZEV";
+    const std::vector<Caso> casos = {
+        {"nada mudou", nullptr, QString()},
+        {"o arquivo do servidor foi trocado por outro do mesmo tamanho",
+         [remoto] {
+             const auto hora = fs::last_write_time(remoto);
+             EscreveArquivo(remoto, Conteudo(768 * 1024, 'k'));
+             fs::last_write_time(remoto, hora + std::chrono::seconds(5));
+         },
+         QStringLiteral("O arquivo mudou no servidor enquanto a conexão estava perdida: ele foi "
+                        "baixado novamente desde o início.")},
+        {"o fim do arquivo parcial foi alterado no disco",
+         [parcial] {
+             std::fstream a(parcial, std::ios::binary | std::ios::in | std::ios::out);
+             a.seekp(-3, std::ios::end);
+             a.put('#');
+         },
+         QStringLiteral("Os dados já recebidos não conferiam com o arquivo do servidor: ele foi "
+                        "baixado novamente desde o início.")},
+        {"o servidor recusa REST", [this] { f.Servidor().Deny("REST"); },
+         QStringLiteral("O servidor não permite continuar uma transferência de onde parou: "
+                        "depois da queda da conexão o arquivo foi baixado novamente desde o "
+                        "início.")},
+    };
+    // Waits long enough for the change to come in the middle of one.
+    f.Config().esperaReconexaoPorcento = 25;
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        Caixas::Limpa();
+        EscreveArquivo(remoto, Conteudo(768 * 1024, 'r'));
+        ASSERT_TRUE(f.EsperaOcioso());
+        f->PegaArquivos();
+        const fs::path escolhido = PastaLocal() / "grande.bin";
+        fs::remove(PastaLocal() / "GRANDE.BIN");
+        SelecionaRemoto(QStringLiteral("GRANDE.BIN"));
+        f.Servidor().DieAfterBytes(300 * 1024);
+        auto v = AgendaJanela<TFrmBaixar>(true, [this, &caso](TFrmBaixar& j) {
+            QPointer<TFrmBaixar> janela(&j);
+            QuandoAcontecer([janela] { return !janela || janela->TentativaReconexao() > 0; },
+                            [this, &caso] {
+                                f.Servidor().DieAfterBytes(-1);
+                                if (caso.mudanca)
+                                    caso.mudanca();
+                            });
+        });
+        Caixas::ProximoArquivo(QString::fromStdString(escolhido.string()));
+        Caixas::ProximaResposta(RespostaCaixa::Sim);
+        f.Clica("BtnBaixar");
+        EXPECT_TRUE(f.EsperaOcioso());
+        f.Servidor().Allow("REST");
+        ASSERT_TRUE(v->apareceu);
+        EXPECT_EQ(v->legenda, "Dowload Concluído");
+        const CaixaMostrada* fim = Caixa(QStringLiteral("Download de arquivos"));
+        ASSERT_NE(fim, nullptr);
+        EXPECT_EQ(fim->texto,
+                  caso.nota.isEmpty()
+                      ? QStringLiteral("Download concluído com êxito.")
+                      : QStringLiteral("Download concluído com êxito.\r\n\r\n") + caso.nota);
+        EXPECT_TRUE(MesmoConteudo(ReadAll(PastaLocal() / "GRANDE.BIN"), ReadAll(remoto)));
+        EXPECT_FALSE(fs::exists(parcial));
+    }
 }
 
 // A connection the server drops while the download window looks the file up:

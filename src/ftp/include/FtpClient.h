@@ -99,10 +99,35 @@ public:
     // instead. Whether they match is the caller's to see (Matches).
     std::optional<HashComparison> CompareHash(const std::string& name);
 
+    // FEAT offered REST STREAM: a transfer can start past the first byte.
+    bool ResumeOffered() const;
+
+    // What came of a transfer that starts past the first byte.
+    enum class Continued {
+        Done,       // the transfer is whole
+        Differs,    // the server's first bytes were not the ones expected: given up (ABOR)
+        RestRefused // the server refused REST: nothing else was sent
+    };
+    // Continues a download: REST at `offset` minus the size of `overlap`, then
+    // RETR. The first bytes to arrive must equal `overlap` (what the local file
+    // holds just before `offset`); only then is the local file, cut to `offset`
+    // bytes, written on with the rest. When they differ the local file is left
+    // untouched. `knownSize` is the whole file's, as in Get. Work events count
+    // every byte received, the overlap included.
+    Continued GetFrom(const std::string& remoteName, const std::string& localPath,
+                      std::int64_t offset, const std::string& overlap, std::int64_t knownSize = -1);
+    // Up to `length` bytes of a remote file from byte `offset` (REST, RETR, ABOR
+    // once they are read); fewer at the file's end. nullopt when REST is refused.
+    std::optional<std::string> ReadRange(const std::string& remoteName, std::int64_t offset,
+                                         std::size_t length);
+    // Sends the local file from byte `offset` on, added to the end of
+    // `remoteName` (APPE): an upload continued where it stopped.
+    void PutFrom(const std::string& localPath, const std::string& remoteName, std::int64_t offset);
+
     // Bytes the latest Put or Get moved, once the server's final reply confirmed
     // the transfer; -1 while a transfer runs or when the latest one failed.
     std::int64_t ConfirmedBytes() const;
-    // Whether the server took the latest Put's or Get's command (its 1xx reply):
+    // Whether the server took the latest transfer's command (its 1xx reply):
     // from then on bytes may have arrived, also when the call failed.
     bool TransferAccepted() const;
 

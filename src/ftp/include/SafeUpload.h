@@ -24,6 +24,9 @@ struct UploadItem {
     // the size check. Nothing is ever deleted under this name.
     std::string tempName;
     std::string finalName;
+    // The temporary name already holds this many of the file's first bytes,
+    // checked by CheckUploadResume: only the rest is sent (APPE from there).
+    std::int64_t resumeAt = 0;
 };
 
 enum class UploadOutcome {
