@@ -291,6 +291,33 @@ TEST_F(ResumePyFtpd, UploadGoesOnOnlyWhenTheFragmentEndsAsTheLocalFile) {
     }
 }
 
+// A transfer that goes on where it stopped is compared whole with the server's
+// hash, not only the bytes its last part moved.
+TEST_F(ResumePyFtpd, ResumedTransfersAreComparedWholeWithTheServersHash) {
+    constexpr std::int64_t kSize = 500 << 10;
+    constexpr std::int64_t kCut = 200 << 10;
+    root.WriteFile("baixa.bin", Pattern(kSize));
+    const fs::path source = local.WriteFile("sobe.bin", Pattern(kSize, 1));
+    client.Settings().hashCheck = HashPolicy::WhenOffered;
+    Start({.hash = true});
+
+    const FileStamp noted = RemoteStamp(client, "baixa.bin");
+    const fs::path partial = local.WriteFile("BAIXA.BIN.ZEV", Pattern(kSize).substr(0, kCut));
+    EXPECT_EQ(ContinueDownload(client, "baixa.bin", partial.string(), noted,
+                               RemoteStamp(client, "baixa.bin")),
+              (ResumePlan{kCut, Reason::None}));
+    const std::optional<HashComparison> received = client.CompareHash("baixa.bin");
+    ASSERT_TRUE(received.has_value());
+    EXPECT_TRUE(received->Matches()) << received->local << " / " << received->remote;
+
+    root.WriteFile("SOBE.SUB", Pattern(kSize, 1).substr(0, kCut));
+    EXPECT_EQ(ContinueUpload(client, source.string(), "SOBE.SUB", LocalStamp(source.string())),
+              (ResumePlan{kCut, Reason::None}));
+    const std::optional<HashComparison> sent = client.CompareHash("SOBE.SUB");
+    ASSERT_TRUE(sent.has_value());
+    EXPECT_TRUE(sent->Matches()) << sent->local << " / " << sent->remote;
+}
+
 TEST_F(ResumePyFtpd, UploadCutSeveralTimesArrivesWhole) {
     constexpr std::int64_t kSize = 3 << 20;
     const fs::path source = local.WriteFile("grande.bin", Pattern(kSize));
