@@ -101,7 +101,7 @@ public:
     }
 
     std::string PastaDadosUsuario() const override {
-        // A relative XDG_DATA_HOME is to be ignored, as the specification says.
+        // A relative XDG_DATA_HOME is ignored, as the XDG base directory rules ask.
         if (const char* d = std::getenv("XDG_DATA_HOME"); d != nullptr && *d == '/')
             return ComBarraFinal(d) + "ZEV/";
         return ComBarraFinal(PastaPessoal()) + ".local/share/ZEV/";
