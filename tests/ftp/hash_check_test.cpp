@@ -2,6 +2,7 @@
 // commands of proftpd, the HASH of the pyftpdlib server and its faults,
 // servers without a hash, and the replies that must never count as a match.
 
+#include "FtpChecks.h"
 #include "FtpClient.h"
 #include "Parsers.h"
 #include "SafeUpload.h"
@@ -23,13 +24,6 @@ using namespace zev::test;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Pattern(std::size_t size, int seed) {
-    std::string data(size, '\0');
-    for (std::size_t i = 0; i < size; ++i)
-        data[i] = static_cast<char>((i * 131 + i / 7 + static_cast<std::size_t>(seed)) & 0xFF);
-    return data;
-}
 
 std::string Hex(const std::string& data, const EVP_MD* method) {
     unsigned char value[EVP_MAX_MD_SIZE];

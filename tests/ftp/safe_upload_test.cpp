@@ -2,6 +2,7 @@
 // arrives, what the server refuses, what a lost session leaves behind, and the
 // version on the server that must never be lost.
 
+#include "FtpChecks.h"
 #include "FtpClient.h"
 #include "SafeUpload.h"
 #include "TempDir.h"
@@ -22,13 +23,6 @@ using namespace zev::test;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Pattern(std::size_t size, int seed) {
-    std::string data(size, '\0');
-    for (std::size_t i = 0; i < size; ++i)
-        data[i] = static_cast<char>((i * 131 + i / 7 + static_cast<std::size_t>(seed)) & 0xFF);
-    return data;
-}
 
 // How many times the server received the command `verb`.
 long Sent(const PyFtpServer& server, std::string_view verb) {

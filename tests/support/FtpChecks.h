@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -39,6 +40,15 @@ inline const ftp::ListEntry* FindEntry(const std::vector<ftp::ListEntry>& entrie
 }
 
 inline constexpr std::int64_t kFiveGiB = 5LL << 30;
+
+// Contents of a file to send: bytes that change with their place and the seed,
+// so a piece moved, doubled or left out shows.
+inline std::string Pattern(std::size_t size, int seed) {
+    std::string data(size, '\0');
+    for (std::size_t i = 0; i < size; ++i)
+        data[i] = static_cast<char>((i * 131 + i / 7 + static_cast<std::size_t>(seed)) & 0xFF);
+    return data;
+}
 
 // Names that differ only in letter case, an empty file, accents and spaces, a
 // folder with a file in it, an empty folder and a 5 GiB file (sparse: nothing
