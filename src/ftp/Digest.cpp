@@ -6,6 +6,10 @@ namespace zev::ftp {
 
 namespace {
 
+// Enough for the transfer to fill one buffer and write it while the worker
+// hashes another, with one more in each direction to even out the two paces.
+constexpr std::size_t kPieces = 4;
+
 const EVP_MD* Method(HashAlgorithm algorithm) {
     switch (algorithm) {
     case HashAlgorithm::Sha256:
@@ -24,10 +28,16 @@ EVP_MD_CTX* Context(void* context) {
 
 } // namespace
 
-Digest::Digest(HashAlgorithm algorithm) : algorithm_(algorithm), context_(EVP_MD_CTX_new()) {
+Digest::Digest(HashAlgorithm algorithm)
+    : algorithm_(algorithm), context_(EVP_MD_CTX_new()), pieces_(kPieces) {
     const EVP_MD* method = Method(algorithm);
     failed_ = context_ == nullptr || method == nullptr ||
               EVP_DigestInit_ex(Context(context_), method, nullptr) != 1;
+    // Not cleared: a small file touches only the first pages of one buffer.
+    for (Piece& piece : pieces_) {
+        piece.bytes = std::make_unique_for_overwrite<char[]>(kPieceSize);
+        free_.push_back(&piece);
+    }
     worker_ = std::thread([this] { Work(); });
 }
 
@@ -35,55 +45,77 @@ Digest::~Digest() {
     {
         std::unique_lock lock(mutex_);
         stopping_ = true;
+        queue_.clear();
     }
-    changed_.notify_all();
+    queued_.notify_all();
     worker_.join();
     EVP_MD_CTX_free(Context(context_));
 }
 
-void Digest::WaitIdle(std::unique_lock<std::mutex>& lock) {
-    changed_.wait(lock, [this] { return !pending_; });
-}
-
-void Digest::Settle() {
-    std::unique_lock lock(mutex_);
-    WaitIdle(lock);
-}
-
-void Digest::Add(const char* data, std::size_t size) {
-    if (size == 0)
-        return;
-    {
+char* Digest::Buffer() {
+    if (!held_) {
         std::unique_lock lock(mutex_);
-        WaitIdle(lock);
-        piece_ = data;
-        pieceSize_ = size;
-        pending_ = true;
+        while (free_.empty()) {
+            transferWaiting_ = true;
+            freed_.wait(lock);
+            transferWaiting_ = false;
+        }
+        held_ = free_.back();
+        free_.pop_back();
     }
-    changed_.notify_all();
+    return held_->bytes.get();
+}
+
+void Digest::Add(std::size_t size) {
+    Piece* piece = held_;
+    if (!piece)
+        return;
+    held_ = nullptr;
+    piece->size = size;
+    std::unique_lock lock(mutex_);
+    if (size == 0) {
+        free_.push_back(piece);
+        return;
+    }
+    queue_.push_back(piece);
+    ++unfinished_;
+    if (workerWaiting_)
+        queued_.notify_one();
 }
 
 void Digest::Work() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        changed_.wait(lock, [this] { return pending_ || stopping_; });
-        if (!pending_)
+        while (queue_.empty() && !stopping_) {
+            workerWaiting_ = true;
+            queued_.wait(lock);
+            workerWaiting_ = false;
+        }
+        if (queue_.empty())
             return;
-        const char* data = piece_;
-        const std::size_t size = pieceSize_;
+        Piece* piece = queue_.front();
+        queue_.pop_front();
+        const bool failed = failed_;
         lock.unlock();
-        const bool ok = failed_ || EVP_DigestUpdate(Context(context_), data, size) == 1;
+        const bool ok =
+            failed || EVP_DigestUpdate(Context(context_), piece->bytes.get(), piece->size) == 1;
         lock.lock();
         failed_ = failed_ || !ok;
-        pending_ = false;
-        changed_.notify_all();
+        free_.push_back(piece);
+        --unfinished_;
+        if (transferWaiting_)
+            freed_.notify_one();
     }
 }
 
 std::string Digest::Finish() {
     {
         std::unique_lock lock(mutex_);
-        WaitIdle(lock);
+        while (unfinished_ > 0) {
+            transferWaiting_ = true;
+            freed_.wait(lock);
+            transferWaiting_ = false;
+        }
     }
     unsigned char value[EVP_MAX_MD_SIZE];
     unsigned int length = 0;

@@ -218,8 +218,6 @@ struct FtpClient::Impl {
     std::optional<HashComparison> movedHash;
     // The bytes that hash covers: the whole file, also after a resume.
     std::int64_t hashedBytes = -1;
-    // A second block, filled while the hash of the first is computed.
-    std::vector<char> spareBlock;
 
     // A call cancelled while it waited for its reply or its data leaves the
     // control connection open and in step but for that one reply: the session
@@ -311,6 +309,11 @@ struct FtpClient::Impl {
     void Receive(Channel& data, LocalFile& file, const std::function<void(std::size_t)>& count,
                  Digest* digest);
     void HashPrefix(Digest& digest, LocalFile& file, std::int64_t length);
+    void ReceiveHashed(Channel& data, LocalFile& file,
+                       const std::function<void(std::size_t)>& count, Digest& digest,
+                       std::size_t piece);
+    void SendHashed(Channel& data, LocalFile& file, Digest& digest,
+                    const std::function<void(std::size_t)>& count);
     std::vector<ListEntry> FetchListing(const std::string& command, bool machine,
                                         const ListingPiece& onPiece, bool keep);
     void ListInto(const ListingPiece& onPiece, bool keep);
@@ -820,7 +823,6 @@ void FtpClient::Impl::Send(const std::string& localPath, std::string_view verb,
         std::unique_ptr<Digest> digest = StartDigest();
         block.resize(kBlockSize);
         if (digest) {
-            spareBlock.resize(kBlockSize);
             // A send that goes on where another stopped is checked whole: the
             // bytes the server already holds are hashed from the local file.
             HashPrefix(*digest, file, offset);
@@ -836,18 +838,18 @@ void FtpClient::Impl::Send(const std::string& localPath, std::string_view verb,
             // Read and write through our block rather than sendfile: on loopback
             // the server then copies data that is still in the processor's cache
             // instead of the file's pages from memory, and spends about a third
-            // less time per gigabyte. A block being hashed is sent meanwhile, and
-            // the next one is read into the other block.
-            for (bool spare = false;; spare = digest && !spare) {
-                std::vector<char>& buffer = spare ? spareBlock : block;
-                const std::size_t n = file.Read(buffer.data(), buffer.size());
-                if (n > 0) {
-                    if (digest)
-                        digest->Add(buffer.data(), n);
-                    data->WriteAll(buffer.data(), n, count);
+            // less time per gigabyte. With a hash, the blocks are read into the
+            // digest's buffer, which is hashed once full while the next one fills.
+            if (digest) {
+                SendHashed(*data, file, *digest, count);
+            } else {
+                for (;;) {
+                    const std::size_t n = file.Read(block.data(), block.size());
+                    if (n > 0)
+                        data->WriteAll(block.data(), n, count);
+                    if (n < block.size())
+                        break;
                 }
-                if (n < buffer.size())
-                    break;
             }
             data->FinishSending();
         } catch (const FtpError& e) {
@@ -874,8 +876,6 @@ void FtpClient::Get(const std::string& remoteName, const std::string& localPath,
         std::unique_ptr<Digest> digest = d.StartDigest();
         LocalFile file = LocalFile::Create(localPath);
         d.block.resize(kBlockSize);
-        if (digest)
-            d.spareBlock.resize(kBlockSize);
         auto data = d.StartTransfer(command);
         WorkMeter meter(OnWork, WorkMode::Read);
         // Every piece is counted here before it is written to the file.
@@ -939,41 +939,78 @@ std::optional<HashComparison> FtpClient::CompareHash(const std::string& name) {
 // The rest of a download's stream into the file.
 void FtpClient::Impl::Receive(Channel& data, LocalFile& file,
                               const std::function<void(std::size_t)>& count, Digest* digest) {
-    // Bytes to hash pass through our memory: no splice then. A piece being
-    // hashed is written meanwhile, and the next one is read into the other block.
-    if (!digest && SpliceReceiver::Usable(data, file)) {
+    const std::size_t piece = data.Secure() ? kDecryptedPiece : block.size();
+    if (digest) {
+        ReceiveHashed(data, file, count, *digest, piece);
+        return;
+    }
+    if (SpliceReceiver::Usable(data, file)) {
         SpliceReceiver::Receive(data, file, block, count);
         return;
     }
-    const std::size_t piece = data.Secure() ? kDecryptedPiece : block.size();
-    for (bool spare = false;; spare = digest && !spare) {
-        std::vector<char>& buffer = spare ? spareBlock : block;
-        const std::size_t n = data.ReadFull(buffer.data(), piece, count);
-        if (n > 0) {
-            if (digest)
-                digest->Add(buffer.data(), n);
-            file.Write(buffer.data(), n);
-        }
+    for (;;) {
+        const std::size_t n = data.ReadFull(block.data(), piece, count);
+        if (n > 0)
+            file.Write(block.data(), n);
         if (n < piece)
             break;
+    }
+}
+
+// Bytes to hash pass through our memory, so no splice: each piece goes to the
+// file as it arrives, still in the processor's cache, and the digest's buffer is
+// handed on once full, to be hashed while the next one fills. (Splicing into the
+// file and a tee of the pipe read for the hash copies as much: measured, a
+// download through our memory costs the same as one spliced.)
+void FtpClient::Impl::ReceiveHashed(Channel& data, LocalFile& file,
+                                    const std::function<void(std::size_t)>& count, Digest& digest,
+                                    std::size_t piece) {
+    for (bool more = true; more;) {
+        char* buffer = digest.Buffer();
+        std::size_t filled = 0;
+        while (more && filled < Digest::kPieceSize) {
+            const std::size_t want = std::min(piece, Digest::kPieceSize - filled);
+            const std::size_t n = data.ReadFull(buffer + filled, want, count);
+            if (n > 0)
+                file.Write(buffer + filled, n);
+            filled += n;
+            more = n == want;
+        }
+        digest.Add(filled);
+    }
+}
+
+// The rest of a local file through the data connection, each block sent as it
+// is read; the digest's buffer is handed on once full.
+void FtpClient::Impl::SendHashed(Channel& data, LocalFile& file, Digest& digest,
+                                 const std::function<void(std::size_t)>& count) {
+    for (bool more = true; more;) {
+        char* buffer = digest.Buffer();
+        std::size_t filled = 0;
+        while (more && filled < Digest::kPieceSize) {
+            const std::size_t want = std::min(kBlockSize, Digest::kPieceSize - filled);
+            const std::size_t n = file.Read(buffer + filled, want);
+            if (n > 0)
+                data.WriteAll(buffer + filled, n, count);
+            filled += n;
+            more = n == want;
+        }
+        digest.Add(filled);
     }
 }
 
 // The first `length` bytes of a local file into the hash, read from `file`,
 // which is left just past them.
 void FtpClient::Impl::HashPrefix(Digest& digest, LocalFile& file, std::int64_t length) {
-    for (bool spare = false; length > 0; spare = !spare) {
-        std::vector<char>& buffer = spare ? spareBlock : block;
-        const std::size_t want =
-            static_cast<std::size_t>(std::min<std::int64_t>(length, std::ssize(buffer)));
-        const std::size_t n = file.Read(buffer.data(), want);
+    while (length > 0) {
+        const std::size_t want = static_cast<std::size_t>(
+            std::min<std::int64_t>(length, static_cast<std::int64_t>(Digest::kPieceSize)));
+        const std::size_t n = file.Read(digest.Buffer(), want);
+        digest.Add(n);
         if (n == 0)
             throw FtpError(Kind::LocalFile, "the local file ends before the point of resuming");
-        digest.Add(buffer.data(), n);
         length -= static_cast<std::int64_t>(n);
     }
-    // The blocks are filled again next: the last piece must be hashed first.
-    digest.Settle();
 }
 
 FtpClient::Continued FtpClient::GetFrom(const std::string& remoteName, const std::string& localPath,
@@ -990,7 +1027,6 @@ FtpClient::Continued FtpClient::GetFrom(const std::string& remoteName, const std
         std::unique_ptr<Digest> digest = d.StartDigest();
         d.block.resize(kBlockSize);
         if (digest) {
-            d.spareBlock.resize(kBlockSize);
             // A download that goes on where another stopped is checked whole:
             // the bytes already here are hashed from the partial first.
             LocalFile partial = LocalFile::OpenForReading(localPath);
