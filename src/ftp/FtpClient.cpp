@@ -959,9 +959,9 @@ void FtpClient::Impl::Receive(Channel& data, LocalFile& file,
 
 // Bytes to hash pass through our memory, so no splice: each piece goes to the
 // file as it arrives, still in the processor's cache, and the digest's buffer is
-// handed on once full, to be hashed while the next one fills. (Splicing into the
-// file and a tee of the pipe read for the hash copies as much: measured, a
-// download through our memory costs the same as one spliced.)
+// handed on once full, to be hashed while the next one fills. Splicing into the
+// file with a tee of the pipe read for the hash copies as often, and measured no
+// faster on a 1 GiB download.
 void FtpClient::Impl::ReceiveHashed(Channel& data, LocalFile& file,
                                     const std::function<void(std::size_t)>& count, Digest& digest,
                                     std::size_t piece) {
