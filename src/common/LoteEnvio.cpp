@@ -10,16 +10,6 @@ namespace {
 const std::string kLinha = "\r\n";
 const std::string kParagrafo = "\r\n\r\n";
 
-std::string Junta(const std::vector<std::string>& partes, const std::string& entre) {
-    std::string texto;
-    for (std::size_t i = 0; i < partes.size(); ++i) {
-        if (i > 0)
-            texto += entre;
-        texto += partes[i];
-    }
-    return texto;
-}
-
 std::string Aspas(const std::string& nome) {
     return "\"" + nome + "\"";
 }
@@ -55,25 +45,16 @@ std::string Motivo(const ArquivoNaoEnviado& a) {
     return a.detalhe;
 }
 
-std::string Arquivos(std::size_t n) {
-    return std::to_string(n) + (n == 1 ? " arquivo" : " arquivos");
-}
-
 } // namespace
 
 std::string TextoConfirmaLote(const std::vector<std::string>& nomes,
                               const std::string& pastaRemota) {
-    const std::size_t mostrados =
-        nomes.size() > kNomesNaPergunta + 1 ? kNomesNaPergunta : nomes.size();
-    std::string texto = "Confirma o envio dos " + Arquivos(nomes.size()) + "?" + kParagrafo;
-    texto += Junta(std::vector<std::string>(nomes.begin(), nomes.begin() + mostrados), kLinha);
-    if (mostrados < nomes.size())
-        texto += kLinha + "e mais " + std::to_string(nomes.size() - mostrados);
-    return texto + kParagrafo + "Para o diretorio: " + kParagrafo + pastaRemota;
+    return "Confirma o envio dos " + QuantosArquivos(nomes.size()) + "?" + kParagrafo +
+           NomesDaPergunta(nomes) + kParagrafo + "Para o diretorio: " + kParagrafo + pastaRemota;
 }
 
 std::string TextoConfirmaEnvioLote(std::size_t quantidade) {
-    return "Confirma o envio da atualização de " + Arquivos(quantidade) + "?";
+    return "Confirma o envio da atualização de " + QuantosArquivos(quantidade) + "?";
 }
 
 std::vector<NomesRepetidos> NomesFinaisRepetidos(const std::vector<NomeDoLote>& arquivos) {
@@ -96,11 +77,12 @@ std::vector<NomesRepetidos> NomesFinaisRepetidos(const std::vector<NomeDoLote>& 
     return grupos;
 }
 
-std::string TextoNomesRepetidos(const std::vector<NomesRepetidos>& grupos) {
+std::string TextoNomesRepetidos(const std::vector<NomesRepetidos>& grupos,
+                                const std::string& onde) {
     std::vector<std::string> linhas;
     for (const NomesRepetidos& g : grupos)
         linhas.push_back(g.final + ": " + Junta(g.locais, ", "));
-    return "Os arquivos abaixo teriam o mesmo nome no servidor:" + kParagrafo +
+    return "Os arquivos abaixo teriam o mesmo nome " + onde + ":" + kParagrafo +
            Junta(linhas, kLinha) + kParagrafo + "Selecione apenas um arquivo de cada nome.";
 }
 
@@ -109,39 +91,10 @@ std::string TextoArquivoDoLote(std::size_t numero, std::size_t total) {
 }
 
 std::string TextoResumoLote(std::size_t total, const std::vector<ArquivoNaoEnviado>& naoEnviados) {
-    const std::size_t enviados = naoEnviados.size() >= total ? 0 : total - naoEnviados.size();
-    if (naoEnviados.empty())
-        return "Atualização concluída com êxito." + kParagrafo + "Os " + Arquivos(total) +
-               " foram enviados.";
-    std::string texto;
-    if (enviados == 0)
-        texto = "Nenhum dos " + Arquivos(total) + " foi enviado.";
-    else if (enviados == 1)
-        texto = "Foi enviado 1 de " + Arquivos(total) + ".";
-    else
-        texto = "Foram enviados " + std::to_string(enviados) + " de " + Arquivos(total) + ".";
-    // Reasons in the order they first came, each with the files it stopped.
-    struct Motivos {
-        std::string motivo;
-        std::vector<std::string> nomes;
-        bool cancelado;
-    };
-    std::vector<Motivos> motivos;
-    for (const ArquivoNaoEnviado& a : naoEnviados) {
-        const std::string m = Motivo(a);
-        auto it = motivos.begin();
-        while (it != motivos.end() && it->motivo != m)
-            ++it;
-        if (it == motivos.end())
-            motivos.push_back({m, {a.nome}, a.falha == FalhaLote::Cancelado});
-        else
-            it->nomes.push_back(a.nome);
-    }
-    // The user's own cancel stands apart from the names it stopped.
-    std::vector<std::string> blocos;
-    for (const Motivos& m : motivos)
-        blocos.push_back(Junta(m.nomes, ", ") + (m.cancelado ? kParagrafo : kLinha) + m.motivo);
-    return texto + kParagrafo + "Não foram enviados:" + kParagrafo + Junta(blocos, kParagrafo);
+    std::vector<NaoTransferido> naoFeitos;
+    for (const ArquivoNaoEnviado& a : naoEnviados)
+        naoFeitos.push_back({a.nome, Motivo(a), a.falha == FalhaLote::Cancelado});
+    return TextoResumo(total, naoFeitos, {"Atualização concluída com êxito.", "enviado"});
 }
 
 } // namespace zev

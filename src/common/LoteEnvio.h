@@ -4,14 +4,13 @@
 // file of how many is on its way, and the one box that ends the batch. Qt-free,
 // UTF-8.
 
+#include "TextoLote.h"
+
 #include <cstddef>
 #include <string>
 #include <vector>
 
 namespace zev {
-
-// The most names the question lists; the rest are counted.
-inline constexpr std::size_t kNomesNaPergunta = 10;
 
 // The launcher's question for `nomes` (as the local pane lists them) going to
 // `pastaRemota` (the remote folder label): "Confirma o envio dos 12
@@ -41,8 +40,10 @@ struct NomesRepetidos {
 // every final name is its own.
 std::vector<NomesRepetidos> NomesFinaisRepetidos(const std::vector<NomeDoLote>& arquivos);
 
-// The error box that refuses such a selection, naming every group.
-std::string TextoNomesRepetidos(const std::vector<NomesRepetidos>& grupos);
+// The error box that refuses such a selection, naming every group; `onde` is
+// where the names would meet.
+std::string TextoNomesRepetidos(const std::vector<NomesRepetidos>& grupos,
+                                const std::string& onde = "no servidor");
 
 // "ARQUIVO 3 DE 12": the file on its way (counted from 1) of the batch.
 std::string TextoArquivoDoLote(std::size_t numero, std::size_t total);
