@@ -52,7 +52,7 @@ NomesSubstituidos(const std::vector<DestinoDownload>& destinos,
                   const std::function<bool(const std::string&)>& arquivoExiste) {
     std::vector<std::string> nomes;
     for (const DestinoDownload& d : destinos)
-        if (arquivoExiste(d.nomes.final))
+        if (arquivoExiste(d.escolhido))
             nomes.push_back(d.nomeLocal);
     return nomes;
 }

@@ -27,9 +27,10 @@ std::vector<DestinoDownload> DestinosDownload(const std::string& pasta,
                                               const std::vector<std::string>& remotos,
                                               EstiloCaminho estilo = kEstiloCaminhoSistema);
 
-// The final names of `destinos` that a file (not a folder) already holds, in
-// the batch's order: each is kept aside until its new one is in place.
-// `arquivoExiste` tells whether a path names a file.
+// The final names of `destinos` whose path, as the save dialog would give it,
+// a file (not a folder) already holds, in the batch's order: each is kept
+// aside until its new one is in place. `arquivoExiste` tells whether a path
+// names a file.
 std::vector<std::string>
 NomesSubstituidos(const std::vector<DestinoDownload>& destinos,
                   const std::function<bool(const std::string&)>& arquivoExiste);

@@ -26,6 +26,7 @@ struct EstadoTeste {
     std::deque<QString> entradas;
     std::deque<std::optional<QString>> senhas;
     std::deque<std::optional<QString>> arquivos;
+    std::deque<std::optional<QString>> pastas;
     std::vector<CaixaMostrada> mostradas;
 };
 
@@ -241,6 +242,36 @@ std::optional<QString> Caixas::SalvarArquivo(QWidget* dono, const QString& nomeI
     return escolhido;
 }
 
+std::optional<QString> Caixas::EscolherPasta(QWidget* dono, const QString& titulo,
+                                             const QString& pasta) {
+    auto& t = Teste();
+    if (t.ligado) {
+        t.mostradas.push_back({CaixaMostrada::Tipo::Pasta, titulo, titulo, IconeCaixa::Nenhum,
+                               BotoesCaixa::Ok, false, pasta});
+        std::optional<QString> escolhida;
+        if (!t.pastas.empty()) {
+            escolhida.swap(t.pastas.front());
+            t.pastas.pop_front();
+        }
+        return escolhida;
+    }
+    // Qt's own dialog, as for saving a file: it speaks the program's language.
+    QFileDialog caixa(DonoOuAtiva(dono), titulo);
+    caixa.setAcceptMode(QFileDialog::AcceptOpen);
+    caixa.setFileMode(QFileDialog::Directory);
+    caixa.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+    caixa.setProxyModel(new NumerosNoLocal(&caixa));
+    if (!pasta.isEmpty())
+        caixa.setDirectory(pasta);
+    caixa.setWindowModality(Qt::ApplicationModal);
+    if (caixa.exec() != QDialog::Accepted || caixa.selectedFiles().isEmpty())
+        return std::nullopt;
+    QString escolhida = caixa.selectedFiles().constFirst();
+    if (escolhida.isEmpty())
+        return std::nullopt;
+    return escolhida;
+}
+
 void Caixas::ModoTeste(bool ligado) {
     Teste().ligado = ligado;
 }
@@ -261,6 +292,10 @@ void Caixas::ProximoArquivo(std::optional<QString> caminho) {
     Teste().arquivos.push_back(std::move(caminho));
 }
 
+void Caixas::ProximaPasta(std::optional<QString> pasta) {
+    Teste().pastas.push_back(std::move(pasta));
+}
+
 const std::vector<CaixaMostrada>& Caixas::Mostradas() {
     return Teste().mostradas;
 }
@@ -271,6 +306,7 @@ void Caixas::Limpa() {
     t.entradas.clear();
     t.senhas.clear();
     t.arquivos.clear();
+    t.pastas.clear();
     t.mostradas.clear();
 }
 

@@ -16,13 +16,14 @@ enum class BotoesCaixa { Ok, SimNao };
 enum class RespostaCaixa { Ok, Sim, Nao, Enter /* test only: what Enter on the real box gives */ };
 
 struct CaixaMostrada {
-    enum class Tipo { Mensagem, Entrada, Senha, SalvarArquivo } tipo = Tipo::Mensagem;
+    enum class Tipo { Mensagem, Entrada, Senha, SalvarArquivo, Pasta } tipo = Tipo::Mensagem;
     QString titulo;
-    QString texto; // message text, input prompt, or the save dialog's preset name
+    QString texto; // message text, input prompt, the save dialog's preset name, or the
+                   // folder dialog's title
     IconeCaixa icone = IconeCaixa::Nenhum;
     BotoesCaixa botoes = BotoesCaixa::Ok;
     bool padraoNao = false; // No is the default button
-    QString pasta;          // the folder the save dialog opens in (empty: the working folder)
+    QString pasta; // the folder the save or folder dialog opens in (empty: the working folder)
 };
 
 class Caixas {
@@ -40,6 +41,9 @@ public:
     // nullopt when cancelled.
     static std::optional<QString> SalvarArquivo(QWidget* dono, const QString& nomeInicial,
                                                 const QString& pasta = {});
+    // Folder dialog titled `titulo`, opening in `pasta`; nullopt when cancelled.
+    static std::optional<QString> EscolherPasta(QWidget* dono, const QString& titulo,
+                                                const QString& pasta);
 
     // --- tests ---------------------------------------------------------------
     // In test mode no box is ever shown: each call takes the next queued answer
@@ -50,6 +54,7 @@ public:
     static void ProximaEntrada(const QString& texto);       // an empty text acts as Cancel
     static void ProximaSenha(std::optional<QString> texto); // nullopt acts as Cancel
     static void ProximoArquivo(std::optional<QString> caminho);
+    static void ProximaPasta(std::optional<QString> pasta); // nullopt acts as Cancel
     static const std::vector<CaixaMostrada>& Mostradas();
     static void Limpa(); // forgets queued answers and recorded boxes
 };

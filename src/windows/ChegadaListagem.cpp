@@ -37,6 +37,22 @@ QString GrafiaNoServidor(const QListWidgetItem& item) {
     return grafia.isValid() ? grafia.toString() : item.text();
 }
 
+QListWidgetItem* EntradaDoComando(const QListWidget& lista) {
+    QListWidgetItem* atual = lista.currentItem();
+    if (atual && atual->isSelected())
+        return atual;
+    const QList<QListWidgetItem*> selecionadas = SelecionadasEmOrdem(lista);
+    return selecionadas.isEmpty() ? nullptr : selecionadas.front();
+}
+
+QList<QListWidgetItem*> SelecionadasEmOrdem(const QListWidget& lista) {
+    QList<QListWidgetItem*> itens;
+    for (int i = 0; i < lista.count(); ++i)
+        if (lista.item(i)->isSelected())
+            itens.append(lista.item(i));
+    return itens;
+}
+
 ChegadaListagem::ChegadaListagem(QListWidget& diretorios, QListWidget& arquivos,
                                  std::string dirAtual, std::string raizEmpresa, bool modoInterno)
     : diretorios_(&diretorios), arquivos_(&arquivos), dirAtual_(std::move(dirAtual)),

@@ -34,6 +34,14 @@ inline constexpr int kGrafiaNoServidor = Qt::UserRole;
 // has none (the ".." the window adds).
 QString GrafiaNoServidor(const QListWidgetItem& item);
 
+// The row a command for one entry acts on: the one under the cursor when it is
+// selected, else the first selected in the list's order; null when none is.
+// With one row selected, that row.
+QListWidgetItem* EntradaDoComando(const QListWidget& lista);
+
+// The selected rows in the list's order.
+QList<QListWidgetItem*> SelecionadasEmOrdem(const QListWidget& lista);
+
 // Made and destroyed on the window's thread; the wake-ups posted to it go with it.
 class ChegadaListagem : public QObject {
     Q_OBJECT

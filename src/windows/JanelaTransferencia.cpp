@@ -2,6 +2,7 @@
 
 #include "FtpClient.h"
 #include "Funcoes.h"
+#include "LoteEnvio.h"
 #include "Reconexao.h"
 #include "SeloEmpresa.h"
 #include "SessaoFtp.h"
@@ -42,6 +43,9 @@ constexpr int kXCelula = 6;      // the caption cell, from the panel's left edge
 constexpr int kMargemRotulo = 2; // from a caption cell's left edge to its caption
 constexpr int kFolgaRotulo = 4;  // from a caption's right end to its cell's edge
 constexpr int kLarguraRotuloMinima = 144;
+// The band a batch adds under the message band, and what it pushes down.
+constexpr int kTopoLote = 296;
+constexpr int kAlturaLote = 48;
 
 QFont Arial(int pontos, bool negrito) {
     QFont f(QStringLiteral("Arial"));
@@ -284,6 +288,49 @@ void JanelaTransferencia::MontaTela(const TextosTransferencia& textos) {
     connect(BtnAtualizar, &QPushButton::clicked, this,
             [this] { Protege([this] { BtnAtualizarClick(); }); });
     connect(BtnSair, &QPushButton::clicked, this, [this] { BtnSairClick(); });
+}
+
+void JanelaTransferencia::MontaLote(std::size_t arquivos) {
+    // The bottom row moves down to make room for the batch's band.
+    for (QObject* o : children()) {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (w && !w->isWindow() && w->y() >= kTopoLote)
+            w->move(w->x(), w->y() + kAlturaLote);
+    }
+    setFixedSize(width(), height() + kAlturaLote);
+    PnlLote = new QFrame(this);
+    PnlLote->setObjectName(QStringLiteral("PnlLote"));
+    PnlLote->setFrameShape(QFrame::Panel);
+    PnlLote->setFrameShadow(QFrame::Raised);
+    PnlLote->setGeometry(8, kTopoLote, 669, kAlturaLote - 8);
+    LblLote = new QLabel(PnlLote);
+    LblLote->setObjectName(QStringLiteral("LblLote"));
+    LblLote->setGeometry(6, 4, 180, kAlturaLote - 16);
+    LblLote->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    LblLote->setFont(Arial(10, true));
+    ProgressoLote = new QProgressBar(PnlLote);
+    ProgressoLote->setObjectName(QStringLiteral("ProgressoLote"));
+    ProgressoLote->setGeometry(190, 6, 473, kAlturaLote - 20);
+    ProgressoLote->setTextVisible(false);
+    ProgressoLote->setRange(0, 1);
+    ProgressoLote->setValue(0);
+    ProgressoLote->setStyle(Progresso->style());
+    ProgressoLote->setAutoFillBackground(true);
+    LblLote->setText(QString::fromStdString(TextoArquivoDoLote(1, arquivos)));
+}
+
+QRegion JanelaTransferencia::AtualizaFigurasExtras() {
+    if (!ProgressoLote)
+        return {};
+    const qint64 emCurso =
+        arquivoEmCurso_ ? std::clamp<qint64>(FTransferido, 0, BytesATransferir()) : 0;
+    const int maximo = totalLote_ > 0 ? MaximoBarra(totalLote_) : 1;
+    const int posicao = PosicaoBarra(totalLote_, feitoLote_ + emCurso);
+    if (ProgressoLote->maximum() == maximo && ProgressoLote->value() == posicao)
+        return {};
+    ProgressoLote->setRange(0, maximo);
+    ProgressoLote->setValue(posicao);
+    return QRegion(QRect(ProgressoLote->mapTo(this, QPoint(0, 0)), ProgressoLote->size()));
 }
 
 void JanelaTransferencia::AtualizaProcesso() {

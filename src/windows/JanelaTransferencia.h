@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <atomic>
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -88,6 +89,11 @@ public:
     QLabel* PnlPorcento = nullptr;
     QPushButton* BtnAtualizar = nullptr;
     QPushButton* BtnSair = nullptr;
+
+    // --- a batch's own band, shown only for several files ------------------------
+    QFrame* PnlLote = nullptr;
+    QLabel* LblLote = nullptr;             // "ARQUIVO 3 DE 12"
+    QProgressBar* ProgressoLote = nullptr; // the bytes of the whole batch
 
     // Bytes moved so far in this window's transfer.
     qint64 FTransferido = 0;
@@ -184,10 +190,19 @@ protected:
     void RecomecaArquivo();
     // The bar, the total and the clock of the figures back at the start.
     void ZeraContagem();
+    // A batch of `arquivos` files: the band with "ARQUIVO 1 DE N" and the bar
+    // of the whole batch goes under the message band, the bottom row below it.
+    void MontaLote(std::size_t arquivos);
     // Figures a window shows besides those of the file under way, refreshed
-    // with them; gives the part of the window that changed.
-    virtual QRegion AtualizaFigurasExtras() { return {}; }
+    // with them; gives the part of the window that changed. The batch's bar:
+    // the bytes of the files ended, and of the file under way.
+    virtual QRegion AtualizaFigurasExtras();
     ResultadoTransferencia& ResultadoEmCurso() { return resultado_; }
+
+    // The batch's progress: the bytes of the files ended, and of all.
+    qint64 feitoLote_ = 0;
+    qint64 totalLote_ = 0;
+    bool arquivoEmCurso_ = false;
 
     const ServicosTransferencia& Servicos() const { return servicos_; }
 

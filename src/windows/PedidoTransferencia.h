@@ -35,7 +35,10 @@ struct ArquivoDownload {
 };
 
 struct PedidoDownload {
+    // The file; of a batch, the one under way.
     ArquivoDownload arquivo;
+    // The files of a batch in the order they are received; empty for one file.
+    std::vector<ArquivoDownload> lote;
 };
 
 enum class Desfecho {
@@ -58,6 +61,9 @@ struct ResultadoTransferencia {
     // The user cancelled: the engine refuses every call on this connection
     // until it connects again.
     bool conexaoCancelada = false;
+    // Of a download batch, which files of the request are in place under their
+    // final names (the others' user files are the launcher's to put back).
+    std::vector<bool> emLugar;
 };
 
 } // namespace zev

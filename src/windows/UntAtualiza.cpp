@@ -37,9 +37,6 @@ namespace zev {
 
 namespace {
 const QString kTitulo = QStringLiteral("Enviar atualização");
-// The band the batch adds under the message band, and what it pushes down.
-constexpr int kTopoLote = 296;
-constexpr int kAlturaLote = 48;
 } // namespace
 
 // One file of the request and what became of it.
@@ -71,42 +68,10 @@ TFrmAtualiza::TFrmAtualiza(QWidget* dono, const ServicosTransferencia& servicos,
         arquivos_.push_back(std::move(arquivo));
     }
     if (Lote())
-        MontaLote();
+        MontaLote(arquivos_.size());
 }
 
 TFrmAtualiza::~TFrmAtualiza() = default;
-
-void TFrmAtualiza::MontaLote() {
-    // The bottom row moves down to make room for the batch's band.
-    for (QObject* o : children()) {
-        auto* w = qobject_cast<QWidget*>(o);
-        if (w && !w->isWindow() && w->y() >= kTopoLote)
-            w->move(w->x(), w->y() + kAlturaLote);
-    }
-    setFixedSize(width(), height() + kAlturaLote);
-    PnlLote = new QFrame(this);
-    PnlLote->setObjectName(QStringLiteral("PnlLote"));
-    PnlLote->setFrameShape(QFrame::Panel);
-    PnlLote->setFrameShadow(QFrame::Raised);
-    PnlLote->setGeometry(8, kTopoLote, 669, kAlturaLote - 8);
-    LblLote = new QLabel(PnlLote);
-    LblLote->setObjectName(QStringLiteral("LblLote"));
-    LblLote->setGeometry(6, 4, 180, kAlturaLote - 16);
-    LblLote->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    QFont negrito(QStringLiteral("Arial"));
-    negrito.setPointSize(10);
-    negrito.setBold(true);
-    LblLote->setFont(negrito);
-    ProgressoLote = new QProgressBar(PnlLote);
-    ProgressoLote->setObjectName(QStringLiteral("ProgressoLote"));
-    ProgressoLote->setGeometry(190, 6, 473, kAlturaLote - 20);
-    ProgressoLote->setTextVisible(false);
-    ProgressoLote->setRange(0, 1);
-    ProgressoLote->setValue(0);
-    ProgressoLote->setStyle(Progresso->style());
-    ProgressoLote->setAutoFillBackground(true);
-    LblLote->setText(QString::fromStdString(TextoArquivoDoLote(1, arquivos_.size())));
-}
 
 bool TFrmAtualiza::MostraArquivo(std::size_t i) {
     const ArquivoEnvio& arquivo = arquivos_[i].pedido;
@@ -160,19 +125,6 @@ void TFrmAtualiza::BtnAtualizarClick() {
         TerminaLote();
     else
         TerminaUm();
-}
-
-QRegion TFrmAtualiza::AtualizaFigurasExtras() {
-    if (!ProgressoLote)
-        return {};
-    const qint64 emCurso = arquivoEmCurso_ ? std::clamp<qint64>(FTransferido, 0, TamanhoEnvio) : 0;
-    const int maximo = totalLote_ > 0 ? MaximoBarra(totalLote_) : 1;
-    const int posicao = PosicaoBarra(totalLote_, feitoLote_ + emCurso);
-    if (ProgressoLote->maximum() == maximo && ProgressoLote->value() == posicao)
-        return {};
-    ProgressoLote->setRange(0, maximo);
-    ProgressoLote->setValue(posicao);
-    return QRegion(QRect(ProgressoLote->mapTo(this, QPoint(0, 0)), ProgressoLote->size()));
 }
 
 namespace {

@@ -14,8 +14,6 @@
 #include <string>
 #include <vector>
 
-class QProgressBar;
-
 namespace zev {
 
 class ArquivoFragmentos;
@@ -31,11 +29,6 @@ class TFrmAtualiza : public JanelaTransferencia {
 public:
     TFrmAtualiza(QWidget* dono, const ServicosTransferencia& servicos, PedidoEnvio pedido = {});
     ~TFrmAtualiza() override;
-
-    // --- the batch's own controls, shown only for several files ---------------
-    QFrame* PnlLote = nullptr;
-    QLabel* LblLote = nullptr;             // "ARQUIVO 3 DE 12"
-    QProgressBar* ProgressoLote = nullptr; // the bytes of the whole batch
 
     QString FNomeTemp; // remote name while sending
     qint64 TamanhoEnvio = 0;
@@ -53,7 +46,6 @@ signals:
 
 protected:
     qint64 BytesATransferir() const override { return TamanhoEnvio; }
-    QRegion AtualizaFigurasExtras() override;
 
 private:
     struct Arquivo;
@@ -67,7 +59,6 @@ private:
         ExclusaoIncerta // complete under the temporary name; the delete of the old final
                         // file went unanswered
     };
-    void MontaLote();
     // Shows file `i`'s name, stamp and size; false when it is gone.
     bool MostraArquivo(std::size_t i);
     // Sends every file that passes the local checks, each by the safe path.
@@ -97,10 +88,6 @@ private:
     std::string servidor_;         // the server as the fragments' record names it
     std::string pasta_;            // the server's folder the files go to
     bool temporarioNosso_ = false; // the temporary names were chosen: ours to remove
-    // The batch's progress: the bytes of the files ended, and of all.
-    qint64 feitoLote_ = 0;
-    qint64 totalLote_ = 0;
-    bool arquivoEmCurso_ = false;
 };
 
 } // namespace zev

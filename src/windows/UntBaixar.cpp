@@ -5,11 +5,14 @@
 #include "FalhasLocais.h"
 #include "FtpClient.h"
 #include "Funcoes.h"
+#include "LoteDownload.h"
+#include "LoteEnvio.h"
 #include "MensagensFtp.h"
 #include "NomesTransferencia.h"
 #include "Plataforma.h"
 #include "RegrasListagem.h"
 #include "ResumeTransfer.h"
+#include "SessaoFtp.h"
 #include "Unitfunc.h"
 
 #include <QCoreApplication>
@@ -24,7 +27,21 @@
 namespace zev {
 
 namespace {
+
 const QString kTitulo = QStringLiteral("Download de arquivos");
+
+// The selected row's own entry where it is still listed, else the first that
+// shows as the selected name, gives the server's own spelling.
+std::optional<std::size_t> EntradaDoArquivo(const ArquivoDownload& arquivo,
+                                            const std::vector<ftp::ListEntry>& entradas) {
+    std::vector<std::string> nomes;
+    nomes.reserve(entradas.size());
+    for (const ftp::ListEntry& e : entradas)
+        nomes.push_back(e.FileName);
+    return EntradaParaBaixar(nomes, arquivo.grafiaNoServidor.toStdString(),
+                             arquivo.nomeRemoto.toStdString());
+}
+
 } // namespace
 
 TFrmBaixar::TFrmBaixar(QWidget* dono, const ServicosTransferencia& servicos, PedidoDownload pedido)
@@ -34,6 +51,8 @@ TFrmBaixar::TFrmBaixar(QWidget* dono, const ServicosTransferencia& servicos, Ped
                            QStringLiteral("DOWNLOAD DO ARQUIVO"), QStringLiteral("DOWNLOAD")}),
       pedido_(std::move(pedido)), temporario_(pedido_.arquivo.temporario) {
     setObjectName(QStringLiteral("FrmBaixar"));
+    if (Lote())
+        MontaLote(pedido_.lote.size());
 }
 
 TFrmBaixar::~TFrmBaixar() = default;
@@ -57,26 +76,9 @@ void TFrmBaixar::FormActivate() {
     }
     ProcessaMensagens();
 
-    // The selected row's own entry where it is still listed, else the first
-    // that shows as the selected name, gives the server's own spelling.
-    try {
-        std::vector<std::string> nomes;
-        nomes.reserve(entradas.size());
-        for (const ftp::ListEntry& e : entradas)
-            nomes.push_back(e.FileName);
-        if (const std::optional<std::size_t> i =
-                EntradaParaBaixar(nomes, pedido_.arquivo.grafiaNoServidor.toStdString(),
-                                  pedido_.arquivo.nomeRemoto.toStdString())) {
-            const ftp::ListEntry& e = entradas[*i];
-            NomeReal = QString::fromStdString(e.FileName);
-            tamanhoListado_ = e.Size;
-            const CarimboRemotoTexto texto = CarimboRemoto(e.ModifiedDate);
-            EdtData->setText(QString::fromStdString(texto.data));
-            EdtHora->setText(QString::fromStdString(texto.hora));
-        }
-    } catch (const std::exception&) {
-        NomeReal.clear();
-    }
+    ProcuraNaListagem(entradas);
+    if (Lote())
+        SomaLote(entradas);
 
     if (!NomeReal.isEmpty()) {
         const std::string nome = NomeReal.toStdString();
@@ -88,16 +90,7 @@ void TFrmBaixar::FormActivate() {
                 ErroPadrao(TextoErroFtp(erro));
             return;
         }
-        // A server that gives no SIZE still gave the size in its listing: that
-        // is what the received file is checked against.
-        if (tamanho < 0)
-            tamanho = tamanhoListado_;
-        FTamanhoConhecido = tamanho >= 0;
-        FTamanho = FTamanhoConhecido ? tamanho : 0;
-        EdtNome->setText(pedido_.arquivo.nomeRemoto);
-        EdtTamanho->setText(FTamanhoConhecido
-                                ? QString::fromStdString(QtdeBytes(static_cast<double>(FTamanho)))
-                                : QString());
+        MostraTamanho(tamanho);
         ProcessaMensagens();
     }
 
@@ -114,6 +107,15 @@ void TFrmBaixar::BtnAtualizarClick() {
     IniciaTransferencia();
     ProcessaMensagens();
     DefineTag(2);
+    if (Lote())
+        BaixaLote();
+    else
+        BaixaUm();
+}
+
+// Receives the file under way and puts it in place; of a batch, what came of
+// it is noted for the closing box instead of told.
+void TFrmBaixar::BaixaUm() {
     const bool recebido = Recebe();
     ResultadoEmCurso().conexaoCancelada = Cancelado();
     if (!recebido || Cancelado()) {
@@ -122,7 +124,8 @@ void TFrmBaixar::BtnAtualizarClick() {
         if (temporarioCriado_)
             QFile::remove(temporario_);
         if (Cancelado()) {
-            TerminaCancelada();
+            if (!Lote())
+                TerminaCancelada();
             return;
         }
         if (!falhaConferencia_.isEmpty()) {
@@ -137,7 +140,7 @@ void TFrmBaixar::BtnAtualizarClick() {
             QStringLiteral("Houve um erro ao baixar o arquivo. Tente novamente mais tarde.");
         if (!erro_.isEmpty())
             texto += QStringLiteral("\r\n\r\n") + erro_;
-        Falhou(texto);
+        Falhou(texto, erro_);
         return;
     }
     DefineTag(0);
@@ -154,6 +157,10 @@ void TFrmBaixar::BtnAtualizarClick() {
                 .arg(QDir::toNativeSeparators(final), QDir::toNativeSeparators(temporario_)));
         return;
     }
+    if (Lote()) {
+        ArquivoEmLugar();
+        return;
+    }
     setWindowTitle(QStringLiteral("Dowload Concluído"));
     FTransferido = FTamanho;
     Atualiza();
@@ -165,6 +172,183 @@ void TFrmBaixar::BtnAtualizarClick() {
             QString::fromStdString(TextoConferido(ftp::HashAlgorithmName(conferencia_->algorithm)));
     Mensagem(kTitulo, texto + NotaDesdeOInicio(), IconeCaixa::Exclamacao, BotoesCaixa::Ok);
     TerminaTransferencia(Desfecho::Concluido);
+}
+
+void TFrmBaixar::ProcuraNaListagem(const std::vector<ftp::ListEntry>& entradas) {
+    try {
+        if (const std::optional<std::size_t> i = EntradaDoArquivo(pedido_.arquivo, entradas)) {
+            const ftp::ListEntry& e = entradas[*i];
+            NomeReal = QString::fromStdString(e.FileName);
+            tamanhoListado_ = e.Size;
+            const CarimboRemotoTexto texto = CarimboRemoto(e.ModifiedDate);
+            EdtData->setText(QString::fromStdString(texto.data));
+            EdtHora->setText(QString::fromStdString(texto.hora));
+        }
+    } catch (const std::exception&) {
+        NomeReal.clear();
+    }
+}
+
+void TFrmBaixar::MostraTamanho(std::int64_t tamanho) {
+    // A server that gives no SIZE still gave the size in its listing: that is
+    // what the received file is checked against.
+    if (tamanho < 0)
+        tamanho = tamanhoListado_;
+    FTamanhoConhecido = tamanho >= 0;
+    FTamanho = FTamanhoConhecido ? tamanho : 0;
+    EdtNome->setText(pedido_.arquivo.nomeRemoto);
+    EdtTamanho->setText(FTamanhoConhecido
+                            ? QString::fromStdString(QtdeBytes(static_cast<double>(FTamanho)))
+                            : QString());
+}
+
+// The batch's bar runs over the sizes the listing gives; the files after the
+// first are looked up in the same listing when their turn comes.
+void TFrmBaixar::SomaLote(const std::vector<ftp::ListEntry>& entradas) {
+    entradas_ = entradas;
+    totalLote_ = 0;
+    for (const ArquivoDownload& a : pedido_.lote) {
+        const std::optional<std::size_t> i = EntradaDoArquivo(a, entradas_);
+        if (i && entradas_[*i].Size > 0)
+            totalLote_ += entradas_[*i].Size;
+    }
+}
+
+// File `i` of the batch becomes the one under way: its names, its details
+// from the listing and its size from the server, the figures from zero.
+bool TFrmBaixar::ComecaArquivo(std::size_t i, const std::string& pasta) {
+    pedido_.arquivo = pedido_.lote[i];
+    temporario_ = pedido_.arquivo.temporario;
+    NomeReal.clear();
+    FTamanho = 0;
+    FTamanhoConhecido = false;
+    tamanhoListado_ = -1;
+    erro_.clear();
+    falhaLocal_.clear();
+    falhaConferencia_.clear();
+    conferencia_.reset();
+    temporarioCriado_ = false;
+    desdeOInicio_ = ftp::FromStartReason::None;
+    EdtData->clear();
+    EdtHora->clear();
+    EdtTamanho->clear();
+    EdtNome->setText(pedido_.arquivo.nomeRemoto);
+    LblLote->setText(QString::fromStdString(TextoArquivoDoLote(i + 1, pedido_.lote.size())));
+    RecomecaArquivo();
+    ProcuraNaListagem(entradas_);
+    if (NomeReal.isEmpty())
+        return true; // the routine fails it as an unresolved name
+    const std::string nome = NomeReal.toStdString();
+    std::int64_t tamanho = -1;
+    try {
+        TransfereReconectando(pasta, [&](ftp::FtpClient& c, bool) { tamanho = c.Size(nome); });
+    } catch (const std::exception& erro) {
+        falhaNoLote_ = TextoErroFtp(erro);
+        return false;
+    }
+    MostraTamanho(tamanho);
+    ZeraContagem();
+    return true;
+}
+
+void TFrmBaixar::ArquivoEmLugar() {
+    FTransferido = FTamanho;
+    feitoLote_ += FTamanho;
+    arquivoEmCurso_ = false;
+    Atualiza();
+    emLugar_ = true;
+    if (!conferencia_)
+        todosConferidos_ = false;
+    else
+        algoritmoConferido_ = conferencia_->algorithm;
+}
+
+void TFrmBaixar::BaixaLote() {
+    const std::size_t total = pedido_.lote.size();
+    ResultadoEmCurso().emLugar.assign(total, false);
+    // The folder the connection goes back to when the line drops.
+    std::string pasta;
+    try {
+        Ftp([&](ftp::FtpClient& c) { pasta = c.RetrieveCurrentDir(); });
+        ResultadoEmCurso().pastaRemota = QString::fromStdString(pasta);
+    } catch (const std::exception& erro) {
+        falhaNoLote_ = TextoErroFtp(erro);
+    }
+    const bool semPasta = pasta.empty();
+    std::vector<ArquivoNaoBaixado> naoBaixados;
+    bool semConexao = false;
+    for (std::size_t i = 0; i < total; ++i) {
+        const std::string nome = pedido_.lote[i].nomeRemoto.toStdString();
+        if (Cancelado()) {
+            naoBaixados.push_back({nome, FalhaDownload::Cancelado, {}});
+            continue;
+        }
+        if (semConexao) {
+            naoBaixados.push_back({nome, FalhaDownload::Interrompido, {}});
+            continue;
+        }
+        emLugar_ = false;
+        if (!semPasta)
+            falhaNoLote_.reset();
+        // The first file was looked up and measured by the activation.
+        bool pronto = !semPasta && (i == 0 || ComecaArquivo(i, pasta));
+        if (pronto && !NomeLocalCabe(pedido_.arquivo.final.toStdString())) {
+            // A name this disk cannot hold: nothing is received for it.
+            falhaNoLote_ = QString::fromStdString(TextoFalhaLocal(
+                FalhaLocal::NomeLongo, QFileInfo(pedido_.arquivo.final).fileName().toStdString()));
+            pronto = false;
+        }
+        if (pronto) {
+            arquivoEmCurso_ = true;
+            DefineTag(2);
+            BaixaUm();
+            arquivoEmCurso_ = false;
+        }
+        if (emLugar_) {
+            ResultadoEmCurso().emLugar[i] = true;
+            continue;
+        }
+        if (Cancelado()) {
+            naoBaixados.push_back({nome, FalhaDownload::Cancelado, {}});
+            continue;
+        }
+        naoBaixados.push_back(
+            {nome, FalhaDownload::Erro, falhaNoLote_.value_or(QString()).toStdString()});
+        // The line is gone for good (the attempts to connect again ran out):
+        // the rest are not tried.
+        if (!Servicos().sessao || !Servicos().sessao->Conectada())
+            semConexao = true;
+    }
+    DefineTag(0);
+    TerminaLote(naoBaixados);
+}
+
+void TFrmBaixar::TerminaLote(const std::vector<ArquivoNaoBaixado>& naoBaixados) {
+    const std::size_t total = pedido_.lote.size();
+    ResultadoEmCurso().conexaoCancelada = Cancelado();
+    const QString texto = QString::fromStdString(TextoResumoDownloadLote(total, naoBaixados));
+    if (naoBaixados.empty()) {
+        setWindowTitle(QStringLiteral("Dowload Concluído"));
+        LblLote->setText(QString::fromStdString(TextoArquivoDoLote(total, total)));
+        Atualiza();
+        LblMensagem->setText(QStringLiteral("CONCLUÍDO !"));
+        QString linha;
+        if (todosConferidos_ && algoritmoConferido_)
+            linha = QStringLiteral("\r\n") + QString::fromStdString(TextoConferido(
+                                                 ftp::HashAlgorithmName(*algoritmoConferido_)));
+        Mensagem(kTitulo, texto + linha, IconeCaixa::Exclamacao, BotoesCaixa::Ok);
+        TerminaTransferencia(Desfecho::Concluido);
+        return;
+    }
+    if (Cancelado()) {
+        // The user's own choice, not an error.
+        Mensagem(kTitulo, texto, IconeCaixa::Informacao, BotoesCaixa::Ok);
+        TerminaCancelada();
+        return;
+    }
+    setWindowTitle(QStringLiteral("ERRO"));
+    Mensagem(kTitulo, texto, IconeCaixa::Erro, BotoesCaixa::Ok);
+    TerminaTransferencia(Desfecho::Falhou, texto);
 }
 
 // The temporary file is made here, and only here: a file of that name that
@@ -281,7 +465,11 @@ QString TFrmBaixar::NotaDesdeOInicio() const {
     return {};
 }
 
-void TFrmBaixar::Falhou(const QString& mensagem) {
+void TFrmBaixar::Falhou(const QString& mensagem, const std::optional<QString>& motivoNoLote) {
+    if (Lote()) {
+        falhaNoLote_ = motivoNoLote.value_or(mensagem);
+        return;
+    }
     setWindowTitle(QStringLiteral("ERRO"));
     Mensagem(kTitulo, mensagem, IconeCaixa::Erro, BotoesCaixa::Ok);
     TerminaTransferencia(Desfecho::Falhou, mensagem);

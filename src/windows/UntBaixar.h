@@ -8,10 +8,14 @@
 #include "ResumeTransfer.h"
 
 #include "FtpTypes.h"
+#include "LoteDownload.h"
 
 #include <QString>
 
+#include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace zev {
 
@@ -28,18 +32,32 @@ public:
     void FormActivate() override;
     void BtnAtualizarClick() override;
 
+    // More than one file was asked for.
+    bool Lote() const { return !pedido_.lote.empty(); }
+
 protected:
     qint64 BytesATransferir() const override { return FTamanho; }
     bool TotalConhecido() const override { return FTamanhoConhecido; }
 
 private:
+    void BaixaUm();
+    void ProcuraNaListagem(const std::vector<ftp::ListEntry>& entradas);
+    void MostraTamanho(std::int64_t tamanho);
+    // --- a batch: each file by the routine above, one box at the end ----------
+    void SomaLote(const std::vector<ftp::ListEntry>& entradas);
+    bool ComecaArquivo(std::size_t i, const std::string& pasta);
+    void ArquivoEmLugar();
+    void BaixaLote();
+    void TerminaLote(const std::vector<ArquivoNaoBaixado>& naoBaixados);
     bool CriaTemporario();
     bool Recebe();
     bool Renomeia(const QString& de, const QString& para);
-    void Falhou(const QString& mensagem);
+    // The end of a failed file; of a batch, `motivoNoLote` (else `mensagem`) is
+    // noted for the closing box.
+    void Falhou(const QString& mensagem, const std::optional<QString>& motivoNoLote = {});
     QString NotaDesdeOInicio() const;
 
-    const PedidoDownload pedido_;
+    PedidoDownload pedido_;    // of a batch, `arquivo` is the file under way
     QString temporario_;       // the request's temporary name, or its free variant
     QString erro_;             // why the transfer failed, for the user
     QString falhaLocal_;       // a local failure the user can act on: said instead
@@ -49,6 +67,13 @@ private:
     bool temporarioCriado_ = false;
     // Where the latest resume after a lost connection started, and why.
     ftp::FromStartReason desdeOInicio_ = ftp::FromStartReason::None;
+    // A batch: the activation's listing, what came of the file under way, and
+    // whether every file in place was compared with the server's hash.
+    std::vector<ftp::ListEntry> entradas_;
+    bool emLugar_ = false;
+    std::optional<QString> falhaNoLote_;
+    bool todosConferidos_ = true;
+    std::optional<ftp::HashAlgorithm> algoritmoConferido_;
 };
 
 } // namespace zev

@@ -103,8 +103,11 @@ void TFrmPrincipal::MontaTela() {
     FtpArquivos = new QListWidget(GroupBox1);
     FtpArquivos->setObjectName(QStringLiteral("FtpArquivos"));
     FtpArquivos->setGeometry(244, 22, 438, 306);
+    // Several remote files may be selected (Ctrl/Shift+click, Ctrl+A), as in
+    // the local list, for a download of them all.
+    FtpArquivos->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    FtpDiretorio->setSelectionMode(QAbstractItemView::SingleSelection);
     for (QListWidget* l : {FtpDiretorio, FtpArquivos}) {
-        l->setSelectionMode(QAbstractItemView::SingleSelection);
         l->setEditTriggers(QAbstractItemView::NoEditTriggers);
         // One line per name: a folder of 100,000 files is laid out without
         // measuring each of them.
@@ -542,6 +545,14 @@ std::optional<QString> TFrmPrincipal::SalvarArquivo(const QString& nomeInicial,
     QPointer<TFrmPrincipal> eu(this);
     Segue(eu);
     std::optional<QString> r = Caixas::SalvarArquivo(this, nomeInicial, pasta);
+    Segue(eu);
+    return r;
+}
+
+std::optional<QString> TFrmPrincipal::EscolherPasta(const QString& titulo, const QString& pasta) {
+    QPointer<TFrmPrincipal> eu(this);
+    Segue(eu);
+    std::optional<QString> r = Caixas::EscolherPasta(this, titulo, pasta);
     Segue(eu);
     return r;
 }

@@ -192,6 +192,7 @@ public:
     QString Entrada(const QString& titulo, const QString& rotulo);
     std::optional<QString> Senha(const QString& titulo, const QString& rotulo);
     std::optional<QString> SalvarArquivo(const QString& nomeInicial, const QString& pasta = {});
+    std::optional<QString> EscolherPasta(const QString& titulo, const QString& pasta);
     void Informa(const QString& titulo, const QString& texto);
     void ProcessaMensagens();
     // Raises JanelaFechada when the window `eu` went or was closed.
@@ -219,6 +220,8 @@ private:
     void EnviaVarios();
     // The upload window for `pedido`, then the listing refreshed once.
     void EnviaPedido(PedidoEnvio pedido);
+    // DOWNLOAD of several selected remote files into one folder.
+    void BaixaVarios();
 
     AmbientePrincipal ambiente_;
     bool FEncerrado = false;

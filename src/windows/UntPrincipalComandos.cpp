@@ -28,13 +28,13 @@ bool Alvo(const QListWidget* lista) {
 }
 
 QString NomeSelecionado(const QListWidget* lista) {
-    return MaiusculoAparado(lista->selectedItems().first()->text());
+    return MaiusculoAparado(EntradaDoComando(*lista)->text());
 }
 
 // The selected row's own entry, as the server spells it: of two entries shown
 // as one name, the one the user picked.
 std::string GrafiaSelecionada(const QListWidget* lista) {
-    return GrafiaNoServidor(*lista->selectedItems().first()).toStdString();
+    return GrafiaNoServidor(*EntradaDoComando(*lista)).toStdString();
 }
 
 // A line break or NUL in a name would end the command early on the control

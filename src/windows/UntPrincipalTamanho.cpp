@@ -4,6 +4,7 @@
 #include "UntPrincipal.h"
 
 #include "BotaoComando.h"
+#include "ChegadaListagem.h"
 #include "EntradaListada.h"
 #include "FtpClient.h"
 #include "Funcoes.h"
@@ -44,10 +45,10 @@ void TFrmPrincipal::BtnTamanhoClick() {
         // busy then, and the press is left alone.
         if (sessao->Ocupada())
             return;
-        const auto selecionados = FtpArquivos->selectedItems();
-        if (selecionados.isEmpty())
+        const QListWidgetItem* selecionado = EntradaDoComando(*FtpArquivos);
+        if (!selecionado)
             return;
-        const QString nome = selecionados.first()->text();
+        const QString nome = selecionado->text();
 
         EdtNome->setText(nome);
         if (EmBranco(nome))

@@ -12,6 +12,7 @@
 #include "Funcoes.h"
 #include "ListaArquivos.h"
 #include "ListaDiretorios.h"
+#include "LoteDownload.h"
 #include "LoteEnvio.h"
 #include "NomesTransferencia.h"
 #include "Plataforma.h"
@@ -257,6 +258,10 @@ void TFrmPrincipal::BtnBaixarClick() {
         Erro(QStringLiteral("Informe o arquivo a ser baixado."));
         return;
     }
+    if (selecionados.size() > 1) {
+        BaixaVarios();
+        return;
+    }
     const QString nomeRemoto = MaiusculoAparado(selecionados.first()->text());
     const QString grafia = GrafiaNoServidor(*selecionados.first());
 
@@ -324,6 +329,96 @@ void TFrmPrincipal::BtnBaixarClick() {
     backup.reset();
     // The file received, its backup, its temporary name gone: the local pane
     // shows the folder as it is now.
+    RelePastaLocal(*Arquivos);
+    sessao->Tag = 0;
+    if (r.conexaoCancelada)
+        RetomaConexao(*this, r);
+    AtualizaComRecuperacao();
+}
+
+void TFrmPrincipal::BaixaVarios() {
+    std::vector<std::string> remotos;
+    std::vector<QString> grafias;
+    for (const QListWidgetItem* item : SelecionadasEmOrdem(*FtpArquivos)) {
+        remotos.push_back(MaiusculoAparado(item->text()).toStdString());
+        grafias.push_back(GrafiaNoServidor(*item));
+    }
+    ProcessaMensagens();
+    // The dialog opens where the user is working: the local pane's folder.
+    const std::optional<QString> escolhida =
+        EscolherPasta(QStringLiteral("Download de arquivos"), Diretorios->Diretorio());
+    ProcessaMensagens();
+    if (!escolhida || EmBranco(*escolhida))
+        return;
+    const QString pasta = QDir::toNativeSeparators(*escolhida);
+    const std::vector<DestinoDownload> destinos = DestinosDownload(pasta.toStdString(), remotos);
+
+    // Two rows that show as one name would be one file in the folder.
+    std::vector<NomeDoLote> lote;
+    for (std::size_t i = 0; i < destinos.size(); ++i)
+        lote.push_back({grafias[i].toStdString(), destinos[i].nomeLocal});
+    const std::vector<NomesRepetidos> repetidos = NomesFinaisRepetidos(lote);
+    if (!repetidos.empty()) {
+        Erro(QString::fromStdString(TextoNomesRepetidos(repetidos, "no diretório selecionado")));
+        return;
+    }
+    const auto arquivoExiste = [](const std::string& caminho) {
+        const QFileInfo info(QString::fromStdString(caminho));
+        return info.exists() && !info.isDir();
+    };
+    // A file another program holds open is neither renamed nor replaced: the
+    // user closes it first.
+    const Plataforma* plataforma = Ambiente().plataforma;
+    const auto emUso = [](const std::string& caminho) {
+        return QString::fromStdString(TextoFalhaLocal(
+            FalhaLocal::EmUso,
+            QDir::toNativeSeparators(QString::fromStdString(caminho)).toStdString()));
+    };
+    for (const DestinoDownload& d : destinos) {
+        if (plataforma && arquivoExiste(d.escolhido) &&
+            plataforma->EmUsoPorOutroPrograma(d.escolhido, UsoPretendido::Substituicao)) {
+            Erro(emUso(d.escolhido));
+            return;
+        }
+    }
+    const std::vector<std::string> substituidos = NomesSubstituidos(destinos, arquivoExiste);
+    if (!Pergunta(QStringLiteral("DOWNLOAD DE ARQUIVO"),
+                  QString::fromStdString(
+                      TextoConfirmaDownloadLote(remotos, pasta.toStdString(), substituidos)),
+                  !substituidos.empty()))
+        return;
+
+    // Each file replaced is kept aside until its new one is in place.
+    std::vector<std::unique_ptr<BackupDoUsuario>> backups(destinos.size());
+    for (std::size_t i = 0; i < destinos.size() && plataforma; ++i) {
+        const std::string& escolhido = destinos[i].escolhido;
+        if (!arquivoExiste(escolhido))
+            continue;
+        backups[i] = std::make_unique<BackupDoUsuario>(
+            *plataforma, QString::fromStdString(escolhido),
+            QString::fromStdString(ComSufixoNoLimite(escolhido, ".Old")));
+        if (backups[i]->Resultado() == ResultadoRenomeacao::EmUso) {
+            // Opened by another program since the check: the others go back.
+            backups.clear();
+            Erro(emUso(escolhido));
+            return;
+        }
+    }
+
+    PedidoDownload pedido;
+    for (std::size_t i = 0; i < destinos.size(); ++i) {
+        const std::string& final = destinos[i].nomes.final;
+        pedido.lote.push_back({QString::fromStdString(remotos[i]),
+                               QString::fromStdString(TemporarioLocal(final, 0)),
+                               QString::fromStdString(final), grafias[i]});
+    }
+    pedido.arquivo = pedido.lote.front();
+    const ResultadoTransferencia r = MostraJanela(*this, FrmBaixar, std::move(pedido));
+    for (std::size_t i = 0; i < backups.size() && i < r.emLugar.size(); ++i)
+        if (backups[i] && r.emLugar[i])
+            backups[i]->Mantem();
+    backups.clear();
+    // Once, for the whole batch: the local pane shows the folder as it is now.
     RelePastaLocal(*Arquivos);
     sessao->Tag = 0;
     if (r.conexaoCancelada)
