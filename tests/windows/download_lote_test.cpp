@@ -52,6 +52,8 @@ struct VistoLote {
 
 class DownloadLote : public FixtureTransferencia {
 protected:
+    explicit DownloadLote(OpcoesPrincipal opcoes = {}) : FixtureTransferencia(std::move(opcoes)) {}
+
     void SetUp() override {
         FixtureTransferencia::SetUp();
         // The local pane shows the folder the files go to.
@@ -431,6 +433,80 @@ TEST_F(DownloadLote, ArquivoDaEmpresaIntocado) {
     EXPECT_EQ(ReadAll(arquivoEmpresa.parent_path() / "OUTRO.TXT"), "outro");
     EXPECT_FALSE(fs::exists(arquivoEmpresa.parent_path() / "FTP.1.ZEV"));
     EXPECT_EQ(v->desfecho, Desfecho::Concluido);
+}
+
+// The line drops in the middle of the batch, more than once: the window
+// connects again, the file under way goes on where it stopped, the others
+// follow, and every file arrives whole.
+TEST_F(DownloadLote, ConexaoCaiNoMeioDoLoteEContinua) {
+    const std::string grande = Conteudo(1024 * 1024, 7);
+    EscreveArquivo(f.PastaEmpresa() / "A.BIN", "primeiro");
+    EscreveArquivo(f.PastaEmpresa() / "B.BIN", grande);
+    EscreveArquivo(f.PastaEmpresa() / "C.BIN", "terceiro");
+    Relista();
+    SelecionaVarios({QStringLiteral("A.BIN"), QStringLiteral("B.BIN"), QStringLiteral("C.BIN")});
+    f.Servidor().DieAfterBytes(300 * 1024);
+    f.Config().esperaReconexaoPorcento = 10;
+
+    const auto v = BaixaSelecionados(PastaLocal());
+    f.Servidor().DieAfterBytes(-1);
+
+    EXPECT_EQ(ReadAll(PastaLocal() / "A.BIN"), "primeiro");
+    EXPECT_TRUE(ReadAll(PastaLocal() / "B.BIN") == grande);
+    EXPECT_EQ(ReadAll(PastaLocal() / "C.BIN"), "terceiro");
+    EXPECT_FALSE(SobrouTemporario(PastaLocal()));
+    const CaixaMostrada* fim = Caixa(QStringLiteral("Download de arquivos"));
+    ASSERT_NE(fim, nullptr);
+    EXPECT_EQ(fim->texto, "Download concluído com êxito.\r\n\r\nOs 3 arquivos foram baixados.");
+    EXPECT_EQ(v->desfecho, Desfecho::Concluido);
+    EXPECT_EQ(v->barraLote, v->maximoLote);
+    EXPECT_TRUE(f.Conectado());
+}
+
+OpcoesPrincipal ServidorComHash() {
+    OpcoesPrincipal o;
+    o.servidor.hash = true;
+    return o;
+}
+
+class DownloadLoteComHash : public DownloadLote {
+protected:
+    DownloadLoteComHash() : DownloadLote(ServidorComHash()) {}
+};
+
+// Each file is compared with the server's hash of it: the closing box says
+// so; a file whose hash does not match is not put in place, the other is.
+TEST_F(DownloadLoteComHash, CadaArquivoConferido) {
+    EscreveArquivo(f.PastaEmpresa() / "A.XML", "um");
+    EscreveArquivo(f.PastaEmpresa() / "B.XML", "dois");
+    Relista();
+    SelecionaVarios({QStringLiteral("A.XML"), QStringLiteral("B.XML")});
+    BaixaSelecionados(PastaLocal());
+    EXPECT_EQ(ReadAll(PastaLocal() / "A.XML"), "um");
+    EXPECT_EQ(ReadAll(PastaLocal() / "B.XML"), "dois");
+    EXPECT_EQ(UltimaCaixa(QStringLiteral("Download de arquivos")),
+              "Download concluído com êxito.\r\n\r\nOs 2 arquivos foram baixados.\r\n"
+              "Arquivo conferido pelo servidor (SHA-256).");
+
+    Caixas::Limpa();
+    EscreveArquivo(PastaLocal() / "A.XML", "meu");
+    f.Servidor().HashFault("lie");
+    SelecionaVarios({QStringLiteral("A.XML"), QStringLiteral("B.XML")});
+    const auto v = BaixaSelecionados(PastaLocal());
+    EXPECT_EQ(v->desfecho, Desfecho::Falhou);
+    const QString texto = UltimaCaixa(QStringLiteral("Download de arquivos"));
+    EXPECT_TRUE(texto.startsWith(
+        QStringLiteral("Nenhum dos 2 arquivos foi baixado.\r\n\r\nNão foram baixados:\r\n\r\n")))
+        << texto.toStdString();
+    for (const char* nome : {"A.XML", "B.XML"})
+        EXPECT_TRUE(texto.contains(QString::fromLatin1(nome) +
+                                   QStringLiteral("\r\nO conteúdo do arquivo recebido não confere "
+                                                  "com o arquivo no servidor.")))
+            << texto.toStdString();
+    // The user's file is back under its own name.
+    EXPECT_EQ(ReadAll(PastaLocal() / "A.XML"), "meu");
+    EXPECT_FALSE(fs::exists(PastaLocal() / "A.XML.Old"));
+    EXPECT_FALSE(SobrouTemporario(PastaLocal()));
 }
 
 // One file selected: the save dialog, the question for one file and a window
