@@ -22,10 +22,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace zev::test {
 namespace {
@@ -461,6 +463,44 @@ TEST_F(DownloadLote, ConexaoCaiNoMeioDoLoteEContinua) {
     EXPECT_EQ(v->desfecho, Desfecho::Concluido);
     EXPECT_EQ(v->barraLote, v->maximoLote);
     EXPECT_TRUE(f.Conectado());
+}
+
+// The line drops in the middle of the second file and cannot be made again:
+// the first stays, the second fails with the reason, the third is not tried.
+TEST_F(DownloadLote, ConexaoQueNaoVoltaInterrompeOLote) {
+    for (const char* nome : {"A.BIN", "B.BIN", "C.BIN"})
+        EscreveArquivo(f.PastaEmpresa() / nome, nome);
+    Relista();
+    const QStringList ordem = f.ArquivosFtp().filter(QStringLiteral(".BIN"));
+    ASSERT_EQ(ordem.size(), 3);
+    EscreveArquivo(f.PastaEmpresa() / ordem[1].toStdString(), Conteudo(512 * 1024, 3));
+    SelecionaVarios(ordem);
+    f.Servidor().DieAfterBytes(100 * 1024);
+    f.Servidor().DieOn("USER"); // every new session dies at its login
+    f.Config().esperaReconexaoPorcento = 10;
+
+    const auto v = BaixaSelecionados(PastaLocal());
+    f.Servidor().LiveOn("USER");
+    f.Servidor().DieAfterBytes(-1);
+
+    EXPECT_EQ(ReadAll(PastaLocal() / ordem[0].toStdString()), ordem[0].toStdString());
+    EXPECT_FALSE(fs::exists(PastaLocal() / ordem[1].toStdString()));
+    EXPECT_FALSE(fs::exists(PastaLocal() / ordem[2].toStdString()));
+    EXPECT_FALSE(SobrouTemporario(PastaLocal()));
+    const std::vector<std::string> recebidos = f.Servidor().Received();
+    // The two logins before, then five attempts for the second file and none
+    // for the third.
+    EXPECT_EQ(std::count_if(recebidos.begin(), recebidos.end(),
+                            [](const std::string& l) { return l.rfind("USER ", 0) == 0; }),
+              2 + 5);
+    EXPECT_EQ(UltimaCaixa(QStringLiteral("Download de arquivos")),
+              QStringLiteral("Foi baixado 1 de 3 arquivos.\r\n\r\nNão foram baixados:\r\n\r\n") +
+                  ordem[1] + QStringLiteral("\r\nO servidor encerrou a conexão.\r\n\r\n") +
+                  ordem[2] +
+                  QStringLiteral("\r\nDownload interrompido: sem conexão com o servidor."));
+    EXPECT_TRUE(TerminouEmErro(Direcao::Download, v->legenda));
+    EXPECT_FALSE(f->PnlAguarde->isVisible());
+    EXPECT_EQ(f->sessao->Tag, 0);
 }
 
 OpcoesPrincipal ServidorComHash() {
