@@ -7,6 +7,7 @@
 #include "AjudaDialogo.h"
 #include "Caixas.h"
 #include "FixtureTransferencia.h"
+#include "FtpChecks.h"
 #include "ListaArquivos.h"
 #include "ListaDiretorios.h"
 #include "SessaoFtp.h"
@@ -33,13 +34,6 @@ namespace zev::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Conteudo(std::size_t n, int semente) {
-    std::string s(n, '\0');
-    for (std::size_t i = 0; i < n; ++i)
-        s[i] = static_cast<char>((i * 131 + i / 7 + static_cast<std::size_t>(semente)) & 0xFF);
-    return s;
-}
 
 // What the download window showed when its activation ended and once its
 // transfer had ended.
@@ -201,8 +195,8 @@ TEST_F(DownloadLote, SelecaoDeVariosNaListaRemota) {
 // (No by default), every file byte for byte, the replaced one kept as .Old,
 // one closing box, the local pane read again.
 TEST_F(DownloadLote, TresArquivosChegamIntactos) {
-    const std::string a = Conteudo(300 * 1024, 1);
-    const std::string b = Conteudo(70 * 1024 + 3, 2);
+    const std::string a = Pattern(300 * 1024, 1);
+    const std::string b = Pattern(70 * 1024 + 3, 2);
     EscreveArquivo(f.PastaEmpresa() / "NOTAS.XML", a);
     EscreveArquivo(f.PastaEmpresa() / "RELATORIO.PDF", b);
     EscreveArquivo(f.PastaEmpresa() / "VAZIO.TXT", "");
@@ -373,7 +367,7 @@ TEST_F(DownloadLote, CancelarNoMeioDoLote) {
     const QStringList ordem = f.ArquivosFtp().filter(QStringLiteral(".BIN"));
     ASSERT_EQ(ordem.size(), 3);
     const QString meio = ordem[1];
-    const std::string grande = Conteudo(16 * 1024 * 1024, 5);
+    const std::string grande = Pattern(16 * 1024 * 1024, 5);
     EscreveArquivo(f.PastaEmpresa() / meio.toStdString(), grande);
     EscreveArquivo(PastaLocal() / meio.toStdString(), "versão anterior");
     SelecionaVarios(ordem);
@@ -441,7 +435,7 @@ TEST_F(DownloadLote, ArquivoDaEmpresaIntocado) {
 // connects again, the file under way goes on where it stopped, the others
 // follow, and every file arrives whole.
 TEST_F(DownloadLote, ConexaoCaiNoMeioDoLoteEContinua) {
-    const std::string grande = Conteudo(1024 * 1024, 7);
+    const std::string grande = Pattern(1024 * 1024, 7);
     EscreveArquivo(f.PastaEmpresa() / "A.BIN", "primeiro");
     EscreveArquivo(f.PastaEmpresa() / "B.BIN", grande);
     EscreveArquivo(f.PastaEmpresa() / "C.BIN", "terceiro");
@@ -473,7 +467,7 @@ TEST_F(DownloadLote, ConexaoQueNaoVoltaInterrompeOLote) {
     Relista();
     const QStringList ordem = f.ArquivosFtp().filter(QStringLiteral(".BIN"));
     ASSERT_EQ(ordem.size(), 3);
-    EscreveArquivo(f.PastaEmpresa() / ordem[1].toStdString(), Conteudo(512 * 1024, 3));
+    EscreveArquivo(f.PastaEmpresa() / ordem[1].toStdString(), Pattern(512 * 1024, 3));
     SelecionaVarios(ordem);
     f.Servidor().DieAfterBytes(100 * 1024);
     f.Servidor().DieOn("USER"); // every new session dies at its login
