@@ -149,9 +149,7 @@ void TFrmGeraSenha::BtnGerarClick() {
     EdtSenha->clear();
     EdtConfirma->clear();
     EdtLinha->setText(QString::fromStdString(linha));
-    EdtLinha->setCursorPosition(0);
-    EdtLinha->selectAll();
-    EdtLinha->setFocus();
+    SelecionaLinha();
     BtnCopiar->setEnabled(true);
 }
 
@@ -159,7 +157,14 @@ void TFrmGeraSenha::BtnCopiarClick() {
     if (EdtLinha->text().isEmpty())
         return;
     QApplication::clipboard()->setText(EdtLinha->text());
-    EdtLinha->selectAll();
+    SelecionaLinha();
+}
+
+void TFrmGeraSenha::SelecionaLinha() {
+    // Selected from its end back to its start, so the field shows where the
+    // line begins ("SenhaInterna=").
+    const int tamanho = static_cast<int>(EdtLinha->text().size());
+    EdtLinha->setSelection(tamanho, -tamanho);
     EdtLinha->setFocus();
 }
 

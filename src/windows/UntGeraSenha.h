@@ -40,6 +40,8 @@ private:
     void MontaTela();
     // Empties both password fields and puts the cursor in the first.
     void RecomecaSenha();
+    // The whole line selected, its start in view, the focus in it.
+    void SelecionaLinha();
 };
 
 } // namespace zev

@@ -78,6 +78,7 @@ TEST_F(GeraSenha, TheLineIsShownSelectedAndCopied) {
     EXPECT_TRUE(SenhaHash::Verifica("SEGREDO", hash));
     EXPECT_FALSE(SenhaHash::Verifica("segredo", hash));
     EXPECT_EQ(janela->EdtLinha->selectedText(), linha);
+    EXPECT_EQ(janela->EdtLinha->cursorPosition(), 0); // its start in view
     EXPECT_TRUE(janela->EdtLinha->hasFocus());
     EXPECT_TRUE(janela->EdtSenha->text().isEmpty());
     EXPECT_TRUE(janela->EdtConfirma->text().isEmpty());
