@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace zev::ftp {
@@ -26,7 +27,8 @@ void PlantaConfiguracao() {
 TEST(OpenSslInit, AConfigurationFileUnderOpensslConfIsNeverRead) {
     PlantaConfiguracao();
     Digest digest(HashAlgorithm::Sha256);
-    digest.Add("abc", 3);
+    std::memcpy(digest.Buffer(), "abc", 3);
+    digest.Add(3);
     EXPECT_EQ(digest.Finish(), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
     EXPECT_NO_THROW(MakeTlsContext(""));
 }
