@@ -1,10 +1,14 @@
 ; Setup program of ZEV SISTEMAS - FTP, made by scripts/package-windows:
 ;   makensis -INPUTCHARSET UTF8 -DVERSAO=1.0 -DSAIDA=setup.exe
 ;            -DLISTA_INSTALAR=instalar.nsh -DLISTA_REMOVER=remover.nsh -DTAMANHO_KB=N
-;            -DICONE=ftpzev.ico [-DCONFIGURACAO=ftpzev.ini] ftpzev.nsi
+;            -DICONE=ftpzev.ico [-DCONFIGURACAO=ftpzev.ini]
+;            [-DASSINAR=sign-windows -DCOPIA_DESINSTALADOR=Desinstalar.exe] ftpzev.nsi
 ; The two lists name every file of the program's folder: the uninstaller removes
 ; exactly those, so a settings file, the company's files or a folder the user
 ; chose (such as X:\ZEV) are never removed with it.
+; With ASSINAR, the uninstaller and the setup program are signed by that
+; command as makensis writes them (a copy of the signed uninstaller is left at
+; COPIA_DESINSTALADOR).
 ; A machine holds one installation: a setup run where the program is installed
 ; already updates that folder, whatever folder it is given.
 
@@ -33,15 +37,33 @@ VIAddVersionKey /LANG=1046 "FileVersion" "${VERSAO}"
 VIAddVersionKey /LANG=1046 "ProductVersion" "${VERSAO}"
 
 Var JaInstalado
+Var TemConfiguracao
+Var TextoFim
+
+!ifdef ASSINAR
+!uninstfinalize '"${ASSINAR}" "%1" "${COPIA_DESINSTALADOR}"' = 0
+!finalize '"${ASSINAR}" "%1"' = 0
+!endif
 
 !define MUI_ICON "${ICONE}"
 !define MUI_UNICON "${ICONE}"
 !define MUI_ABORTWARNING
-!define MUI_FINISHPAGE_RUN "$INSTDIR\ftpzev.exe"
 !insertmacro MUI_PAGE_WELCOME
 !define MUI_PAGE_CUSTOMFUNCTION_PRE PastaSoNaPrimeiraInstalacao
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
+; The program is offered to run only where its settings file is: without it
+; the program would open on "Arquivo de configuração não encontrado". Two
+; finish pages, one shown: with the settings there, the one that offers to
+; start the program; without them, the one that says where the file goes
+; (its text has the whole page, no check box below it).
+!define MUI_PAGE_CUSTOMFUNCTION_PRE FimComConfiguracao
+!define MUI_FINISHPAGE_RUN "$INSTDIR\ftpzev.exe"
+!define MUI_FINISHPAGE_TEXT "$TextoFim"
+!insertmacro MUI_PAGE_FINISH
+!define MUI_PAGE_CUSTOMFUNCTION_PRE FimSemConfiguracao
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW SemVoltar
+!define MUI_FINISHPAGE_TEXT "$TextoFim"
 !insertmacro MUI_PAGE_FINISH
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
@@ -69,6 +91,22 @@ Function PastaSoNaPrimeiraInstalacao
   Abort
 FunctionEnd
 
+Function FimComConfiguracao
+  StrCmp $TemConfiguracao 1 +2 0
+    Abort
+FunctionEnd
+
+Function FimSemConfiguracao
+  StrCmp $TemConfiguracao 1 0 +2
+    Abort
+FunctionEnd
+
+; Behind it is only the other finish page, never shown: nothing to go back to.
+Function SemVoltar
+  GetDlgItem $0 $HWNDPARENT 3
+  EnableWindow $0 0
+FunctionEnd
+
 Function un.onInit
   SetRegView 64
   SetShellVarContext all
@@ -83,6 +121,13 @@ Section "Programa"
   IfFileExists "$INSTDIR\ftpzev.ini" +2 0
     File "/oname=ftpzev.ini" "${CONFIGURACAO}"
 !endif
+  ; What the finish page says, by whether the settings are there now.
+  StrCpy $TemConfiguracao 0
+  StrCpy $TextoFim "O ${PRODUTO} foi instalado em $INSTDIR.$\r$\n$\r$\nAntes de usá-lo, copie para esta pasta o arquivo de configuração ftpzev.ini preparado pela ZEV SISTEMAS:$\r$\n$\r$\n$INSTDIR\ftpzev.ini$\r$\n$\r$\nClique em Concluir para fechar o instalador."
+  IfFileExists "$INSTDIR\ftpzev.ini" 0 semConfiguracao
+    StrCpy $TemConfiguracao 1
+    StrCpy $TextoFim "O ${PRODUTO} foi instalado em $INSTDIR.$\r$\n$\r$\nClique em Concluir para fechar o instalador."
+semConfiguracao:
   WriteUninstaller "$INSTDIR\Desinstalar.exe"
   ; The shortcut starts the program in its own folder.
   SetOutPath "$INSTDIR"
@@ -103,6 +148,11 @@ SectionEnd
 Section "Uninstall"
   Delete "$SMPROGRAMS\${PRODUTO}.lnk"
   !include "${LISTA_REMOVER}"
+  ; What the program itself wrote beside itself: the record of the temporary
+  ; files failed uploads left on the server, which earlier versions kept
+  ; there (now in the user's data folder), and its half-written copy.
+  Delete "$INSTDIR\fragmentos-envio.txt"
+  Delete "$INSTDIR\fragmentos-envio.txt.*"
   Delete "$INSTDIR\Desinstalar.exe"
   ; Only when empty: ftpzev.ini and anything else the user put there stay.
   RMDir "$INSTDIR"

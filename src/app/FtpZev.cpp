@@ -3,6 +3,7 @@
 // or environment variable is read by the program itself.
 
 #include "Configuracao.h"
+#include "OpenSslLocal.h"
 #include "Plataforma.h"
 #include "Unitfunc.h"
 #include "UntPrincipal.h"
@@ -73,5 +74,7 @@ int FtpZev(int& argc, char** argv) {
 } // namespace zev
 
 int main(int argc, char** argv) {
+    // Before anything else: OpenSSL never reads a configuration file here.
+    zev::IniciaOpenSsl();
     return zev::FtpZev(argc, argv);
 }

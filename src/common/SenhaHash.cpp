@@ -1,5 +1,7 @@
 #include "SenhaHash.h"
 
+#include "OpenSslLocal.h"
+
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -76,6 +78,7 @@ std::optional<std::vector<unsigned char>> Deriva(std::string_view senha,
 } // namespace
 
 std::string SenhaHash::Gera(std::string_view senha, int iteracoes) {
+    IniciaOpenSsl();
     if (iteracoes < kMinIteracoes || iteracoes > kMaxIteracoes) {
         throw std::invalid_argument("SenhaHash: iteration count out of range");
     }
@@ -91,6 +94,7 @@ std::string SenhaHash::Gera(std::string_view senha, int iteracoes) {
 }
 
 bool SenhaHash::Verifica(std::string_view senha, std::string_view armazenada) {
+    IniciaOpenSsl();
     if (!armazenada.starts_with(kPrefixo)) {
         return false;
     }

@@ -1,5 +1,7 @@
 #include "Digest.h"
 
+#include "OpenSslInit.h"
+
 #include <openssl/evp.h>
 
 namespace zev::ftp {
@@ -31,7 +33,7 @@ EVP_MD_CTX* Context(void* context) {
 Digest::Digest(HashAlgorithm algorithm)
     : algorithm_(algorithm), context_(EVP_MD_CTX_new()), pieces_(kPieces) {
     const EVP_MD* method = Method(algorithm);
-    failed_ = context_ == nullptr || method == nullptr ||
+    failed_ = !InitOpenSsl() || context_ == nullptr || method == nullptr ||
               EVP_DigestInit_ex(Context(context_), method, nullptr) != 1;
     // Not cleared: a small file touches only the first pages of one buffer.
     for (Piece& piece : pieces_) {

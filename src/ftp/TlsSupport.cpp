@@ -1,6 +1,7 @@
 #include "TlsSupport.h"
 
 #include "FtpError.h"
+#include "OpenSslInit.h"
 #include "WindowsRootStore.h"
 
 #include <asio/ip/address.hpp>
@@ -25,6 +26,8 @@ int LoadSystemStore(SSL_CTX* ctx) {
 } // namespace
 
 std::unique_ptr<asio::ssl::context> MakeTlsContext(const std::string& caFile) {
+    if (!InitOpenSsl())
+        throw FtpError(FtpError::Kind::Tls, "OpenSSL could not be started");
     auto context = std::make_unique<asio::ssl::context>(asio::ssl::context::tls_client);
     SSL_CTX* ctx = context->native_handle();
     SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
