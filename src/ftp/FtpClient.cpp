@@ -39,6 +39,10 @@ constexpr std::size_t kBlockSize = 256 << 10;
 // kernel spent about twice as long copying them into the file (measured: 64 KiB
 // beat 256 KiB and 128 KiB, and 32 KiB gained nothing more).
 constexpr std::size_t kDecryptedPiece = 64 << 10;
+// What an upload sends before the server has taken its command: far less than
+// the send buffer of a data connection (Channel::TuneForSending), so the write
+// never waits on a server that does not read.
+constexpr std::size_t kFirstPiece = 64 << 10;
 // How long Disconnect waits for the answer to QUIT, and how long a failed
 // transfer waits for the server's final reply before giving up the session.
 constexpr auto kQuitWait = std::chrono::seconds(3);
@@ -351,9 +355,13 @@ struct FtpClient::Impl {
     std::unique_ptr<Channel> ConnectData(std::uint16_t port);
     // With a `restart` above 0, REST goes just before the command; a refusal of
     // it comes back as false, nothing else sent, the data connection closed.
-    std::unique_ptr<Channel> StartTransfer(const std::string& command);
+    // `early`, when given, writes to a plain data connection as soon as it is
+    // open, before the command's 1xx reply is read.
+    using EarlyWrite = std::function<void(Channel&)>;
+    std::unique_ptr<Channel> StartTransfer(const std::string& command,
+                                           const EarlyWrite& early = {});
     std::unique_ptr<Channel> StartTransferAt(const std::string& command, std::int64_t restart,
-                                             bool& restRefused);
+                                             bool& restRefused, const EarlyWrite& early = {});
     void AbortTransfer(Channel& data);
     void FinishTransfer(Channel& data);
     void FinishUpload(Channel& data);
@@ -659,13 +667,15 @@ std::unique_ptr<Channel> FtpClient::Impl::ConnectData(std::uint16_t port) {
     return data;
 }
 
-std::unique_ptr<Channel> FtpClient::Impl::StartTransfer(const std::string& command) {
+std::unique_ptr<Channel> FtpClient::Impl::StartTransfer(const std::string& command,
+                                                        const EarlyWrite& early) {
     bool restRefused = false;
-    return StartTransferAt(command, 0, restRefused);
+    return StartTransferAt(command, 0, restRefused, early);
 }
 
 std::unique_ptr<Channel> FtpClient::Impl::StartTransferAt(const std::string& command,
-                                                          std::int64_t restart, bool& restRefused) {
+                                                          std::int64_t restart, bool& restRefused,
+                                                          const EarlyWrite& early) {
     const std::uint16_t port = PassivePort();
     restRefused = false;
     if (restart > 0) {
@@ -700,6 +710,28 @@ std::unique_ptr<Channel> FtpClient::Impl::StartTransferAt(const std::string& com
         if (!start->positivePreliminary())
             Refused(*start);
         throw;
+    }
+    if (early && !protectedData) {
+        try {
+            early(*data);
+        } catch (const FtpError& e) {
+            if (e.kind() == Kind::Cancelled)
+                throw;
+            // A refusal of the command explains a connection the server never read.
+            data->Close();
+            std::optional<Reply> start;
+            try {
+                Reactor::DeadlineScope limit(reactor, kResyncWait);
+                start = ReadReply();
+            } catch (const FtpError&) {
+                throw e;
+            }
+            if (!start->positivePreliminary())
+                Refused(*start);
+            transferAccepted = true;
+            Recover(*data, e);
+            throw;
+        }
     }
     Reply start = ReadReply();
     if (!start.positivePreliminary()) {
@@ -935,11 +967,28 @@ void FtpClient::Impl::Send(const std::string& localPath, std::string_view verb,
         } else if (offset > 0) {
             file.Seek(offset);
         }
-        auto data = StartTransfer(command);
+        // The file's first piece goes as soon as the data connection is open,
+        // without waiting for the server's 1xx reply: a small file is on its way
+        // a round trip earlier. The piece fits in the connection's send buffer
+        // whatever the server does, and one that refuses the command never reads
+        // it; what counts is still the server's final reply.
+        std::size_t early = 0;
+        auto sendFirst = [&](Channel& channel) {
+            channel.TuneForSending();
+            char* piece = digest ? digest->Buffer() : block.data();
+            early = file.Read(piece, kFirstPiece);
+            if (early > 0)
+                channel.WriteAll(piece, early);
+            if (digest)
+                digest->Add(early);
+        };
+        auto data = StartTransfer(command, sendFirst);
         data->TuneForSending();
         WorkMeter meter(onWork, WorkMode::Write);
         meter.SetPending([&] { return data->Unacknowledged(); });
         auto count = [&](std::size_t k) { meter.Add(k); };
+        if (early > 0)
+            count(early);
         try {
             // Read and write through our block rather than sendfile: on loopback
             // the server then copies data that is still in the processor's cache
