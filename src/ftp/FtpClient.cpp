@@ -299,11 +299,17 @@ struct FtpClient::Impl {
         return Decoded(control->Command(line));
     }
     // Reads and passes over the replies still owed to commands sent ahead: no
-    // step wants them, and another command is about to go.
+    // step wants them, and another command is about to go. An RNFR the server
+    // took, sent last, still waits for its RNTO: some servers (proftpd) refuse
+    // every other command until it comes, others keep it for a later RNTO. A
+    // rename onto the same name closes it and changes nothing.
     void SettleAhead() {
         while (!ahead.empty()) {
+            const std::string line = std::move(ahead.front());
             ahead.pop_front();
-            ReadReply();
+            const Reply reply = ReadReply();
+            if (ahead.empty() && reply.code == 350 && line.rfind("RNFR ", 0) == 0)
+                control->Command("RNTO " + line.substr(5));
         }
     }
     // The reply to `line` when it went ahead and is the next reply owed; else

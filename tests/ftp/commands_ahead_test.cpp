@@ -52,7 +52,8 @@ protected:
                 s.port = vsftpd->port();
             } else {
                 Proftpd::GiveToAccount(root->path());
-                proftpd = std::make_unique<Proftpd>(root->path());
+                proftpd = std::make_unique<Proftpd>(root->path(),
+                                                    ProftpdOptions{.appendToExisting = true});
                 s.port = proftpd->port();
                 s.hashCheck = HashPolicy::Required; // the hash goes in the same write
             }
@@ -121,19 +122,13 @@ TEST_P(CommandsAhead, ABatchUpAndDownEndsTheSameWhateverTheServer) {
             EXPECT_TRUE(results[i].hash->Matches());
         }
     }
-    // The size disagreed (proftpd refuses to append to a name that is taken):
-    // no rename, the final name never made.
+    // The size disagreed: no rename, the final name never made.
     EXPECT_EQ(results[1].outcome, UploadOutcome::Failed);
+    EXPECT_EQ(results[1].step, UploadStep::Verify)
+        << (results[1].error ? results[1].error->what() : "");
+    EXPECT_EQ(results[1].remoteSize, 14 + 5000);
     EXPECT_FALSE(fs::exists(root->path() / "B.XML"));
-    if (GetParam().server == Server::Proftpd) {
-        EXPECT_EQ(results[1].step, UploadStep::Send);
-        EXPECT_EQ(ReadAll(root->path() / "B.SUB"), "someone else's");
-    } else {
-        EXPECT_EQ(results[1].step, UploadStep::Verify)
-            << (results[1].error ? results[1].error->what() : "");
-        EXPECT_EQ(results[1].remoteSize, 14 + 5000);
-        EXPECT_TRUE(ReadAll(root->path() / "B.SUB") == "someone else's" + files[1].second);
-    }
+    EXPECT_TRUE(ReadAll(root->path() / "B.SUB") == "someone else's" + files[1].second);
 
     for (std::size_t i : {0u, 2u}) {
         const fs::path down = local.path() / (files[i].first + ".down");
@@ -241,11 +236,11 @@ TEST(CommandsAheadScripted, RepliesStayMatchedWhenTheyGoWrongInTheMiddle) {
          {UploadOutcome::Sent, UploadOutcome::Sent},
          UploadStep::Rename,
          with(then({"RNTO A.XML", "EPSV"}))},
-        {"a size that differs: no RNTO, the RNFR left for the next command to clear",
+        {"a size that differs: no RNTO onto the final name; the RNFR closed onto itself",
          {{"SIZE", {"213 3"}}},
          {UploadOutcome::Failed, UploadOutcome::Sent},
          UploadStep::Verify,
-         with(then({"EPSV"}))},
+         with(then({"RNTO A.SUB", "EPSV"}))},
         {"RNFR refused: no RNTO",
          {{"RNFR", {"550 no such file"}}},
          {UploadOutcome::NotRenamed, UploadOutcome::Sent},

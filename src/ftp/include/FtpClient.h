@@ -116,9 +116,10 @@ public:
     // SIZE of `name` and, where the bytes sent were hashed, the server's hash of
     // it. Where the session takes commands ahead of replies, both go in one
     // write, and RNFR `name` behind them: a TryRename from `name` that comes next
-    // then waits for its RNTO's reply only. When no rename follows, the RNFR is
-    // left without its RNTO, which servers forget at the next command (a
-    // later rename sends its own RNFR). Throws only when the connection fails.
+    // then waits for its RNTO's reply only. When another call comes first, an
+    // RNTO onto `name` itself closes the RNFR (servers differ on what they do
+    // with an RNFR left open: proftpd refuses every other command). Throws only
+    // when the connection fails.
     StoredFile CheckStored(const std::string& name);
 
     // FEAT offered REST STREAM: a transfer can start past the first byte.
