@@ -360,7 +360,7 @@ struct FtpClient::Impl {
     std::uint16_t PassivePort();
     std::unique_ptr<Channel> ConnectData(std::uint16_t port);
     // With a `restart` above 0, REST goes just before the command; a refusal of
-    // it comes back as false, nothing else sent, the data connection closed.
+    // it comes back as false, nothing else sent, no data connection made.
     // `early`, when given, writes to a plain data connection as soon as it is
     // open, before the command's 1xx reply is read.
     using EarlyWrite = std::function<void(Channel&)>;
