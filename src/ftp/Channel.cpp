@@ -143,7 +143,7 @@ std::size_t Channel::ReadSome(char* data, std::size_t size) {
         // Bytes that arrived as the wait was given up are part of the stream a
         // kept connection is read on from later: they are handed on, and the
         // next wait sees the cancel again.
-        if (!keep_ || out->bytes == 0 || !socket_.is_open())
+        if (!(keep_ || keepPastDeadline_) || out->bytes == 0 || !socket_.is_open())
             throw;
     }
     if (out->bytes > 0) {
@@ -269,7 +269,9 @@ void Channel::Close() noexcept {
 }
 
 void Channel::AbortWait(bool reading) noexcept {
-    if (keep_ && reading && reactor_.CancelRequested()) {
+    const bool kept = (keep_ && reactor_.CancelRequested()) ||
+                      (keepPastDeadline_ && !reactor_.CancelRequested() && reactor_.PastDeadline());
+    if (reading && kept) {
         asio::error_code ignored;
         socket_.cancel(ignored);
         return;

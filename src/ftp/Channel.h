@@ -83,6 +83,22 @@ public:
         Channel& channel_;
         bool previous_;
     };
+    // The same for a wait that ends at the time limit of a DeadlineScope: for a
+    // reply that may never come, looked for only a short while.
+    class KeepOpenPastDeadline {
+    public:
+        explicit KeepOpenPastDeadline(Channel& channel)
+            : channel_(channel), previous_(channel.keepPastDeadline_) {
+            channel_.keepPastDeadline_ = true;
+        }
+        ~KeepOpenPastDeadline() { channel_.keepPastDeadline_ = previous_; }
+        KeepOpenPastDeadline(const KeepOpenPastDeadline&) = delete;
+        KeepOpenPastDeadline& operator=(const KeepOpenPastDeadline&) = delete;
+
+    private:
+        Channel& channel_;
+        bool previous_;
+    };
     asio::ip::address PeerAddress() const;
 
     // Below this many bytes in an idle period a data connection counts as stalled.
@@ -104,6 +120,7 @@ private:
     std::size_t floor_ = 0;
     std::size_t sinceProgress_ = 0;
     bool keep_ = false;
+    bool keepPastDeadline_ = false;
 };
 
 } // namespace zev::ftp

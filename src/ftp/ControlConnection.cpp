@@ -5,10 +5,15 @@
 namespace zev::ftp {
 
 void ControlConnection::Send(std::string_view line) {
+    SendTogether({line});
+}
+
+void ControlConnection::SendTogether(std::initializer_list<std::string_view> lines) {
     std::string wire;
-    wire.reserve(line.size() + 2);
-    wire.append(line);
-    wire.append("\r\n");
+    for (std::string_view line : lines) {
+        wire.append(line);
+        wire.append("\r\n");
+    }
     try {
         channel_.WriteAll(wire.data(), wire.size());
     } catch (...) {
@@ -17,7 +22,7 @@ void ControlConnection::Send(std::string_view line) {
         halfSent_ = true;
         throw;
     }
-    ++owed_;
+    owed_ += static_cast<int>(lines.size());
 }
 
 Reply ControlConnection::ReadReply() {
@@ -36,6 +41,18 @@ Reply ControlConnection::ReadReply() {
         if (n == 0)
             throw FtpError(FtpError::Kind::Connection, "the server closed the connection");
         reader_.Feed(std::string_view(buffer, n));
+    }
+}
+
+std::optional<Reply> ControlConnection::ReadReplyWithin(Reactor::Clock::duration wait) {
+    Reactor::DeadlineScope limit(reactor_, wait);
+    Channel::KeepOpenPastDeadline keep(channel_);
+    try {
+        return ReadReply();
+    } catch (const FtpError& e) {
+        if (e.kind() != FtpError::Kind::Timeout || !channel_.IsOpen() || reactor_.CancelRequested())
+            throw;
+        return std::nullopt;
     }
 }
 

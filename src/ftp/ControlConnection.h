@@ -4,6 +4,8 @@
 #include "Channel.h"
 #include "Parsers.h"
 
+#include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,11 +19,22 @@ public:
 
     // Sends one command line; the line must already be checked for CR, LF and NUL.
     void Send(std::string_view line);
+    // Sends the lines in one write: the server gets each before the reply to
+    // the one before it. Each must be checked as for Send.
+    void SendTogether(std::initializer_list<std::string_view> lines);
     // The next complete reply; throws Kind::Connection when the server closes, and
     // Kind::Timeout when the whole reply has not come within the idle limit. A
     // cancel leaves the connection open where the reply stood, to be read on.
     Reply ReadReply();
     Reply Command(std::string_view line);
+    // The next reply when it comes within `wait`; nullopt when it has not, the
+    // connection left open where the reply stood, to be read on later.
+    std::optional<Reply> ReadReplyWithin(Reactor::Clock::duration wait);
+    // A command the server passed over without a reply: none is owed for it.
+    void Forget() {
+        if (owed_ > 0)
+            --owed_;
+    }
     void Close() noexcept { channel_.Close(); }
 
     // Commands sent whose own reply (not a preliminary 1xx one) has not been

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <deque>
 #include <initializer_list>
 #include <iterator>
 #include <optional>
@@ -38,10 +39,18 @@ constexpr std::size_t kBlockSize = 256 << 10;
 // kernel spent about twice as long copying them into the file (measured: 64 KiB
 // beat 256 KiB and 128 KiB, and 32 KiB gained nothing more).
 constexpr std::size_t kDecryptedPiece = 64 << 10;
+// What an upload sends before the server has taken its command: far less than
+// the send buffer of a data connection (Channel::TuneForSending), so the write
+// never waits on a server that does not read.
+constexpr std::size_t kFirstPiece = 64 << 10;
 // How long Disconnect waits for the answer to QUIT, and how long a failed
 // transfer waits for the server's final reply before giving up the session.
 constexpr auto kQuitWait = std::chrono::seconds(3);
 constexpr auto kResyncWait = std::chrono::seconds(5);
+// How long the reply to a command sent ahead of the reply before it is looked
+// for, once that one came, before the server is taken for one that passes such
+// commands over: it answers at once where it takes them.
+constexpr auto kAheadWait = std::chrono::seconds(1);
 
 bool OneOf(int code, std::initializer_list<int> codes) {
     return std::find(codes.begin(), codes.end(), code) != codes.end();
@@ -203,6 +212,13 @@ struct FtpClient::Impl {
     NameCodec names;
     // Set when a broken data connection left the control stream in step.
     bool controlInStep = false;
+    // The server takes a command sent before the reply to the one before it:
+    // settled once per session, at Connect.
+    bool commandsAhead = false;
+    // Commands sent behind another one in the same write, in order, whose
+    // replies have not been read yet: each is read by the step that wants it,
+    // or passed over before any other command goes.
+    std::deque<std::string> ahead;
     std::vector<ListEntry> listing;
     std::vector<char> block;
     std::int64_t confirmedBytes = -1;
@@ -231,6 +247,7 @@ struct FtpClient::Impl {
         control.reset();
         protectedData = false;
         lingering = false;
+        ahead.clear();
     }
 
     // QUIT after a cancel, once the reply still owed to the cancelled command
@@ -277,7 +294,49 @@ struct FtpClient::Impl {
     }
 
     // Reply texts may echo names: the API hands them out in UTF-8 too.
-    Reply Command(std::string_view line) { return Decoded(control->Command(line)); }
+    Reply Command(std::string_view line) {
+        SettleAhead();
+        return Decoded(control->Command(line));
+    }
+    // Reads and passes over the replies still owed to commands sent ahead: no
+    // step wants them, and another command is about to go. An RNFR the server
+    // took, sent last, still waits for its RNTO: some servers (proftpd) refuse
+    // every other command until it comes, others keep it for a later RNTO. A
+    // rename onto the same name closes it and changes nothing.
+    void SettleAhead() {
+        while (!ahead.empty()) {
+            const std::string line = std::move(ahead.front());
+            ahead.pop_front();
+            const Reply reply = ReadReply();
+            if (ahead.empty() && reply.code == 350 && line.rfind("RNFR ", 0) == 0)
+                control->Command("RNTO " + line.substr(5));
+        }
+    }
+    // The reply to `line` when it went ahead and is the next reply owed; else
+    // nullopt, the replies owed passed over, for the caller to send `line` itself.
+    std::optional<Reply> ClaimAhead(const std::string& line) {
+        if (!ahead.empty() && ahead.front() == line) {
+            ahead.pop_front();
+            return ReadReply();
+        }
+        SettleAhead();
+        return std::nullopt;
+    }
+    // The step's own command, sent or claimed.
+    Reply CommandOrAhead(const std::string& line) {
+        if (std::optional<Reply> reply = ClaimAhead(line))
+            return *reply;
+        return Command(line);
+    }
+    // `line`, with `behind` in the same write: the reply to `line` is read now,
+    // the one to `behind` when a later step claims it.
+    Reply CommandWithAhead(const std::string& line, const std::string& behind) {
+        SettleAhead();
+        control->SendTogether({line, behind});
+        ahead.push_back(behind);
+        return ReadReply();
+    }
+    std::string PassiveCommand() const { return pasvOnly ? "PASV" : "EPSV"; }
     Reply ReadReply() { return Decoded(control->ReadReply()); }
     Reply Decoded(Reply reply) const {
         if (!names.Utf8())
@@ -290,16 +349,25 @@ struct FtpClient::Impl {
     }
 
     void Login();
+    void SetBinaryAndProbe();
     std::optional<HashAlgorithm> SettleHash();
+    bool HashComparable();
+    std::string HashCommandFor(const std::string& name);
+    std::optional<HashComparison> HashFrom(const Reply& reply, const std::string& name);
     std::unique_ptr<Digest> StartDigest();
     void StartTls();
     void Negotiate();
-    std::unique_ptr<Channel> OpenPassive();
+    std::uint16_t PassivePort();
+    std::unique_ptr<Channel> ConnectData(std::uint16_t port);
     // With a `restart` above 0, REST goes just before the command; a refusal of
-    // it comes back as false, nothing else sent, the data connection closed.
-    std::unique_ptr<Channel> StartTransfer(const std::string& command);
+    // it comes back as false, nothing else sent, no data connection made.
+    // `early`, when given, writes to a plain data connection as soon as it is
+    // open, before the command's 1xx reply is read.
+    using EarlyWrite = std::function<void(Channel&)>;
+    std::unique_ptr<Channel> StartTransfer(const std::string& command,
+                                           const EarlyWrite& early = {});
     std::unique_ptr<Channel> StartTransferAt(const std::string& command, std::int64_t restart,
-                                             bool& restRefused);
+                                             bool& restRefused, const EarlyWrite& early = {});
     void AbortTransfer(Channel& data);
     void FinishTransfer(Channel& data);
     void FinishUpload(Channel& data);
@@ -331,6 +399,24 @@ void FtpClient::Impl::Login() {
     } else {
         Expect(user, {230});
     }
+}
+
+// TYPE I, and a NOOP behind it in the same write: a server that answers both,
+// in order, takes commands sent before the reply to the one before. One that
+// refuses the NOOP, or passes it over (no reply within a short wait), gets one
+// command at a time for the rest of the session; a PWD then shows where the
+// replies stand, a late reply to the NOOP coming before its own.
+void FtpClient::Impl::SetBinaryAndProbe() {
+    control->SendTogether({"TYPE I", "NOOP"});
+    Expect(ReadReply(), {200});
+    if (std::optional<Reply> noop = control->ReadReplyWithin(kAheadWait)) {
+        commandsAhead = noop->code == 200;
+        return;
+    }
+    commandsAhead = false;
+    control->Send("PWD");
+    if (ReadReply().code == 257 || !control->ReadReplyWithin(kAheadWait))
+        control->Forget(); // the NOOP was passed over: no reply comes for it
 }
 
 void FtpClient::Impl::StartTls() {
@@ -417,6 +503,7 @@ void FtpClient::Connect() {
     d.hashSettled = false;
     d.hashAlgorithm.reset();
     d.hashByFeat = false;
+    d.commandsAhead = false;
     d.reactor.SetIdleLimit(std::chrono::seconds(d.active.idleTimeoutSeconds));
     try {
         d.control = std::make_unique<ControlConnection>(d.reactor);
@@ -446,7 +533,7 @@ void FtpClient::Connect() {
             d.protectedData = true;
         }
         d.Negotiate();
-        Expect(d.Command("TYPE I"), {200});
+        d.SetBinaryAndProbe();
     } catch (...) {
         d.Drop();
         throw;
@@ -463,6 +550,8 @@ void FtpClient::Disconnect() noexcept {
     } else {
         try {
             Reactor::DeadlineScope limit(d.reactor, kQuitWait);
+            while (d.control->Owed() > 0) // replies to commands sent ahead
+                d.control->ReadReply();
             d.control->Command("QUIT");
         } catch (...) {
             // A dead or silent server still lets us go.
@@ -511,13 +600,20 @@ void FtpClient::Rename(const std::string& from, const std::string& to) {
         throw *refusal;
 }
 
-std::optional<FtpError> FtpClient::TryRename(const std::string& from, const std::string& to) {
-    return impl_->Run([&]() -> std::optional<FtpError> {
+std::optional<FtpError> FtpClient::TryRename(const std::string& from, const std::string& to,
+                                             bool transferNext) {
+    Impl& d = *impl_;
+    return d.Run([&]() -> std::optional<FtpError> {
         // Both names are checked before anything is sent.
-        const std::string rnfr = impl_->Named("RNFR", from);
-        const std::string rnto = impl_->Named("RNTO", to);
-        Expect(impl_->Command(rnfr), {350});
-        const Reply reply = impl_->Command(rnto);
+        const std::string rnfr = d.Named("RNFR", from);
+        const std::string rnto = d.Named("RNTO", to);
+        // The RNFR may have gone ahead, behind CheckStored's commands.
+        Expect(d.CommandOrAhead(rnfr), {350});
+        // The next transfer's passive command may go along: whatever the
+        // rename's outcome, it only opens a port.
+        const Reply reply = transferNext && d.commandsAhead
+                                ? d.CommandWithAhead(rnto, d.PassiveCommand())
+                                : d.Command(rnto);
         if (reply.code == 250)
             return std::nullopt;
         return FtpError(Kind::Reply, reply.text, reply.code);
@@ -542,31 +638,32 @@ std::string FtpClient::ModifiedTime(const std::string& name) {
     });
 }
 
-std::unique_ptr<Channel> FtpClient::Impl::OpenPassive() {
-    std::uint16_t port = 0;
+// The data port of the next transfer, by EPSV, else PASV; its reply may be
+// one asked for ahead, behind the command before.
+std::uint16_t FtpClient::Impl::PassivePort() {
     if (!pasvOnly) {
-        Reply epsv = Command("EPSV");
+        Reply epsv = CommandOrAhead("EPSV");
         if (epsv.code == 229) {
             auto parsed = ParseEpsvReply(epsv.text);
             if (!parsed)
                 throw FtpError(Kind::Protocol, "unreadable EPSV reply: " + epsv.text);
-            port = *parsed;
-        } else if (epsv.code >= 500) {
-            pasvOnly = true;
-        } else {
-            Refused(epsv);
+            return *parsed;
         }
+        if (epsv.code < 500)
+            Refused(epsv);
+        pasvOnly = true;
     }
-    if (pasvOnly) {
-        Reply pasv = Command("PASV");
-        Expect(pasv, {227});
-        auto parsed = ParsePasvReply(pasv.text);
-        if (!parsed)
-            throw FtpError(Kind::Protocol, "unreadable PASV reply: " + pasv.text);
-        // The address in the reply is ignored: data goes to the host we are
-        // already talking to, so a hostile reply cannot aim us elsewhere.
-        port = parsed->port;
-    }
+    Reply pasv = CommandOrAhead("PASV");
+    Expect(pasv, {227});
+    auto parsed = ParsePasvReply(pasv.text);
+    if (!parsed)
+        throw FtpError(Kind::Protocol, "unreadable PASV reply: " + pasv.text);
+    // The address in the reply is ignored: data goes to the host we are
+    // already talking to, so a hostile reply cannot aim us elsewhere.
+    return parsed->port;
+}
+
+std::unique_ptr<Channel> FtpClient::Impl::ConnectData(std::uint16_t port) {
     auto data = std::make_unique<Channel>(reactor);
     {
         Reactor::DeadlineScope limit(reactor, std::chrono::seconds(active.connectTimeoutSeconds));
@@ -576,26 +673,73 @@ std::unique_ptr<Channel> FtpClient::Impl::OpenPassive() {
     return data;
 }
 
-std::unique_ptr<Channel> FtpClient::Impl::StartTransfer(const std::string& command) {
+std::unique_ptr<Channel> FtpClient::Impl::StartTransfer(const std::string& command,
+                                                        const EarlyWrite& early) {
     bool restRefused = false;
-    return StartTransferAt(command, 0, restRefused);
+    return StartTransferAt(command, 0, restRefused, early);
 }
 
 std::unique_ptr<Channel> FtpClient::Impl::StartTransferAt(const std::string& command,
-                                                          std::int64_t restart, bool& restRefused) {
-    auto data = OpenPassive();
+                                                          std::int64_t restart, bool& restRefused,
+                                                          const EarlyWrite& early) {
+    const std::uint16_t port = PassivePort();
     restRefused = false;
     if (restart > 0) {
         // Right before the transfer command: some servers forget the mark
         // at any other command.
         const Reply rest = Command("REST " + std::to_string(restart));
         if (rest.code != 350) {
-            data->Close();
             restRefused = true;
             return nullptr;
         }
     }
-    Reply start = Command(command);
+    // The command goes while the data connection is being made, one round
+    // trip saved: a server in passive mode waits for the connection once it
+    // has the command.
+    SettleAhead();
+    control->Send(command);
+    std::unique_ptr<Channel> data;
+    try {
+        data = ConnectData(port);
+    } catch (const FtpError& e) {
+        if (e.kind() == Kind::Cancelled)
+            throw;
+        // A server that refused the command may have closed the port already:
+        // its reply says so, and the session goes on.
+        std::optional<Reply> start;
+        try {
+            Reactor::DeadlineScope limit(reactor, kResyncWait);
+            start = ReadReply();
+        } catch (const FtpError&) {
+            throw e;
+        }
+        if (!start->positivePreliminary())
+            Refused(*start);
+        throw;
+    }
+    if (early && !protectedData) {
+        try {
+            early(*data);
+        } catch (const FtpError& e) {
+            if (e.kind() == Kind::Cancelled)
+                throw;
+            // A refusal of the command explains a connection the server never read.
+            data->Close();
+            std::optional<Reply> start;
+            try {
+                Reactor::DeadlineScope limit(reactor, kResyncWait);
+                start = ReadReply();
+            } catch (const FtpError&) {
+                throw e;
+            }
+            if (!start->positivePreliminary())
+                Refused(*start);
+            transferAccepted = true;
+            Recover(*data, e);
+            throw;
+        }
+    }
+    Reply start = ReadReply();
     if (!start.positivePreliminary()) {
         data->Close();
         Refused(start);
@@ -829,11 +973,28 @@ void FtpClient::Impl::Send(const std::string& localPath, std::string_view verb,
         } else if (offset > 0) {
             file.Seek(offset);
         }
-        auto data = StartTransfer(command);
+        // The file's first piece goes as soon as the data connection is open,
+        // without waiting for the server's 1xx reply: a small file is on its way
+        // a round trip earlier. The piece fits in the connection's send buffer
+        // whatever the server does, and one that refuses the command never reads
+        // it; what counts is still the server's final reply.
+        std::size_t early = 0;
+        auto sendFirst = [&](Channel& channel) {
+            channel.TuneForSending();
+            char* piece = digest ? digest->Buffer() : block.data();
+            early = file.Read(piece, kFirstPiece);
+            if (early > 0)
+                channel.WriteAll(piece, early);
+            if (digest)
+                digest->Add(early);
+        };
+        auto data = StartTransfer(command, sendFirst);
         data->TuneForSending();
         WorkMeter meter(onWork, WorkMode::Write);
         meter.SetPending([&] { return data->Unacknowledged(); });
         auto count = [&](std::size_t k) { meter.Add(k); };
+        if (early > 0)
+            count(early);
         try {
             // Read and write through our block rather than sendfile: on loopback
             // the server then copies data that is still in the processor's cache
@@ -902,37 +1063,94 @@ void FtpClient::Get(const std::string& remoteName, const std::string& localPath,
     });
 }
 
+// Whether the latest transfer's bytes can be held against the server's hash;
+// where the settings require a hash, throws NoHash when they cannot.
+bool FtpClient::Impl::HashComparable() {
+    if (movedHash && confirmedBytes >= 0)
+        return true;
+    if (active.hashCheck == HashPolicy::Required)
+        NoHash("no hash of the bytes moved");
+    return false;
+}
+
+std::string FtpClient::Impl::HashCommandFor(const std::string& name) {
+    return hashByFeat ? Named("HASH", name) : Named(HashCommand(movedHash->algorithm), name);
+}
+
+// The comparison of the server's hash in `reply` with the latest transfer's.
+std::optional<HashComparison> FtpClient::Impl::HashFrom(const Reply& reply,
+                                                        const std::string& name) {
+    HashComparison comparison = *movedHash;
+    const HashAlgorithm algorithm = comparison.algorithm;
+    std::optional<std::string> remote;
+    if (hashByFeat) {
+        if (reply.code == 213)
+            remote = ParseHashReply(reply.text, HashAlgorithmName(algorithm), hashedBytes,
+                                    HexLength(algorithm));
+    } else if (reply.code == 213 || reply.code == 250) {
+        remote = ParseXHashReply(reply.text, HexLength(algorithm));
+    }
+    // A reply that does not parse is no hash, never a match.
+    if (!remote) {
+        if (active.hashCheck == HashPolicy::Required)
+            NoHash("no hash of " + name + " in: " + reply.text, reply.code);
+        return std::nullopt;
+    }
+    comparison.remote = *remote;
+    return comparison;
+}
+
 std::optional<HashComparison> FtpClient::CompareHash(const std::string& name) {
     Impl& d = *impl_;
     return d.Run([&]() -> std::optional<HashComparison> {
-        const bool required = d.active.hashCheck == HashPolicy::Required;
-        if (!d.movedHash || d.confirmedBytes < 0) {
-            if (required)
-                NoHash("no hash of the bytes moved");
+        if (!d.HashComparable())
             return std::nullopt;
+        return d.HashFrom(d.Command(d.HashCommandFor(name)), name);
+    });
+}
+
+FtpClient::StoredFile FtpClient::CheckStored(const std::string& name) {
+    Impl& d = *impl_;
+    return d.Run([&] {
+        StoredFile stored;
+        const std::string size = d.Named("SIZE", name);
+        const std::string rnfr = d.Named("RNFR", name);
+        std::string hash;
+        try {
+            if (d.HashComparable())
+                hash = d.HashCommandFor(name);
+        } catch (const FtpError& e) {
+            stored.hashFailure = e;
         }
-        HashComparison comparison = *d.movedHash;
-        const HashAlgorithm algorithm = comparison.algorithm;
-        std::optional<std::string> remote;
-        Reply reply;
-        if (d.hashByFeat) {
-            reply = d.Command(d.Named("HASH", name));
-            if (reply.code == 213)
-                remote = ParseHashReply(reply.text, HashAlgorithmName(algorithm), d.hashedBytes,
-                                        HexLength(algorithm));
+        Reply sizeReply;
+        std::optional<Reply> hashReply;
+        if (d.commandsAhead) {
+            // RNFR last: RNTO must follow it at once, and only once both
+            // answers are known does the caller decide whether it goes.
+            d.SettleAhead();
+            if (hash.empty())
+                d.control->SendTogether({size, rnfr});
+            else
+                d.control->SendTogether({size, hash, rnfr});
+            d.ahead.push_back(rnfr);
+            sizeReply = d.ReadReply();
+            if (!hash.empty())
+                hashReply = d.ReadReply();
         } else {
-            reply = d.Command(d.Named(HashCommand(algorithm), name));
-            if (reply.code == 213 || reply.code == 250)
-                remote = ParseXHashReply(reply.text, HexLength(algorithm));
+            sizeReply = d.Command(size);
+            if (!hash.empty())
+                hashReply = d.Command(hash);
         }
-        // A reply that does not parse is no hash, never a match.
-        if (!remote) {
-            if (required)
-                NoHash("no hash of " + name + " in: " + reply.text, reply.code);
-            return std::nullopt;
+        if (sizeReply.code == 213)
+            stored.size = ParseSizeReply(sizeReply.text).value_or(-1);
+        if (hashReply) {
+            try {
+                stored.hash = d.HashFrom(*hashReply, name);
+            } catch (const FtpError& e) {
+                stored.hashFailure = e;
+            }
         }
-        comparison.remote = *remote;
-        return comparison;
+        return stored;
     });
 }
 
@@ -1106,6 +1324,10 @@ std::optional<std::string> FtpClient::ReadRange(const std::string& remoteName, s
 void FtpClient::PutFrom(const std::string& localPath, const std::string& remoteName,
                         std::int64_t offset) {
     impl_->Send(localPath, "APPE", remoteName, offset, OnWork);
+}
+
+bool FtpClient::CommandsAhead() const {
+    return impl_->commandsAhead;
 }
 
 bool FtpClient::ResumeOffered() const {

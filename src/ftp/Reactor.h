@@ -27,6 +27,8 @@ public:
     bool CancelRequested() const { return cancel_; }
     // Throws FtpError(Kind::Cancelled) once a cancel is requested.
     void ThrowIfCancelled() const;
+    // The extra time limit of a DeadlineScope has passed.
+    bool PastDeadline() const { return Clock::now() > deadline_; }
 
     // Runs handlers until `done` is set. On cancel, on the idle limit or past the
     // deadline it calls `abort` (which must close the sockets of the pending

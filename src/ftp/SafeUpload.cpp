@@ -45,7 +45,7 @@ std::optional<std::int64_t> ListedSize(FtpClient& client, const std::string& nam
 }
 
 UploadResult SafeUpload(FtpClient& client, const UploadItem& item,
-                        const std::function<void()>& verified) {
+                        const std::function<void()>& verified, bool transferNext) {
     UploadResult r;
     r.outcome = UploadOutcome::Failed;
     r.step = UploadStep::Check;
@@ -93,8 +93,11 @@ UploadResult SafeUpload(FtpClient& client, const UploadItem& item,
     // The server's own size of what it stored: its SIZE, else the size in its
     // listing. A server that gives neither has at least confirmed, with its
     // final reply to the APPE, that every byte arrived, into a name that was free.
+    // Its hash, where one is compared, is asked in the same exchange.
+    FtpClient::StoredFile stored;
     try {
-        r.remoteSize = client.Size(item.tempName);
+        stored = client.CheckStored(item.tempName);
+        r.remoteSize = stored.size;
         if (r.remoteSize < 0) {
             const std::optional<std::int64_t> listed = ListedSize(client, item.tempName);
             if (!listed) {
@@ -113,10 +116,9 @@ UploadResult SafeUpload(FtpClient& client, const UploadItem& item,
         return r;
     // The same size may still hold other bytes: where the server hashes files,
     // its hash of what it stored decides.
-    try {
-        r.hash = client.CompareHash(item.tempName);
-    } catch (const FtpError& e) {
-        r.error = e;
+    r.hash = stored.hash;
+    if (stored.hashFailure) {
+        r.error = stored.hashFailure;
         return r;
     }
     if (r.hash && !r.hash->Matches()) {
@@ -131,7 +133,7 @@ UploadResult SafeUpload(FtpClient& client, const UploadItem& item,
     r.step = UploadStep::Rename;
     std::optional<FtpError> refusal;
     try {
-        refusal = client.TryRename(item.tempName, item.finalName);
+        refusal = client.TryRename(item.tempName, item.finalName, transferNext);
     } catch (const FtpError& e) {
         r.error = e;
         r.outcome = AfterRenameFailure(client, e, UploadOutcome::NotRenamed);
@@ -195,10 +197,13 @@ std::vector<UploadResult> SafeUploadBatch(FtpClient& client, const std::vector<U
                     "an earlier file of the batch left content under " +
                         (leftTemporaries.count(final) ? items[i].finalName : items[i].tempName));
             } else {
-                r = SafeUpload(client, items[i], [&events, i] {
-                    if (events.verified)
-                        events.verified(i);
-                });
+                r = SafeUpload(
+                    client, items[i],
+                    [&events, i] {
+                        if (events.verified)
+                            events.verified(i);
+                    },
+                    i + 1 < items.size());
                 if (r.outcome == UploadOutcome::Sent)
                     sentFinals.insert(final);
                 else if (r.step != UploadStep::Check)

@@ -133,6 +133,10 @@ void FakeSession::Login(const std::vector<std::string>& features) {
     }
     Until("TYPE");
     Reply("200 binary");
+    // The client sends a NOOP along with TYPE, to learn whether commands may
+    // go ahead of replies.
+    if (Command() == "NOOP")
+        Reply("200 NOOP ok");
 }
 
 std::uint16_t FakeSession::ListenForData() {

@@ -30,7 +30,8 @@ public:
     // Reads commands, answering each with `reply`, until one starts with `verb`
     // (which is returned unanswered).
     std::string Until(std::string_view verb, std::string_view reply = "200 OK");
-    // Greeting, USER 331, PASS 230, FEAT (the given lines), TYPE I.
+    // Greeting, USER 331, PASS 230, FEAT (the given lines), TYPE I and the NOOP
+    // the client sends with it.
     void Login(const std::vector<std::string>& features = {});
 
     std::uint16_t ListenForData(); // a passive port on 127.0.0.1

@@ -71,7 +71,7 @@ std::string Config(std::uint16_t port, const std::filesystem::path& work, const 
       << "ExtendedLog " << (work / "commands.log").string() << " ALL zevcommand\n"
       << "<Directory />\n"
          "  AllowOverwrite on\n"
-         "</Directory>\n";
+      << (options.appendToExisting ? "  AllowStoreRestart on\n" : "") << "</Directory>\n";
     if (!options.algorithms.empty()) {
         c << "DigestAlgorithms " << options.algorithms << "\n";
     }

@@ -20,6 +20,9 @@ struct ProftpdOptions {
     // The hashes the server knows ("crc32 md5"), for HASH and the X commands;
     // empty: all of its own.
     std::string algorithms{};
+    // APPE (and REST before STOR) onto a file that is already there; refused
+    // by default ("Append/Restart not permitted").
+    bool appendToExisting = false;
 };
 
 // proftpd standalone on 127.0.0.1 with mod_digest (HASH, XSHA256, XSHA1, XMD5),

@@ -71,7 +71,12 @@ public:
     // file's), "garble" (a hash cut short), "part" (the hash of the first half,
     // with that range).
     void HashFault(std::string_view fault) { Control("hash-fault " + std::string(fault)); }
-    // The command is answered `ms` milliseconds late (0: at once again).
+    // How a command sent before the reply to the one before it is met: "on"
+    // (carried out), "refuse" (503, not carried out), "drop" (passed over
+    // without a reply). Sessions learn it when they log in.
+    void Ahead(std::string_view how) { Control("ahead " + std::string(how)); }
+    // The command is answered `ms` milliseconds late (0: at once again); the
+    // commands after it wait for its reply.
     void Slow(std::string_view command, int ms) {
         Control("slow " + std::string(command) + " " + std::to_string(ms));
     }

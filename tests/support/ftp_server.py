@@ -21,7 +21,13 @@ input change its behaviour; each is acknowledged with "OK" (or "ERR <why>"):
     rename-replaces on|off  off: RNTO onto an existing name answers 550, as servers
                           on Windows do (on by default)
     size-fact on|off      off: MLSD and MLST give no size (on by default)
-    slow CMD MS           CMD is answered MS milliseconds late (0: at once again)
+    slow CMD MS           CMD is answered MS milliseconds late (0: at once again); the
+                          commands after it wait their turn, as on any server
+    ahead on|refuse|drop  how a command is met that came before the reply to the one
+                          before it (in the same read of the control connection):
+                          carried out (on, the default), answered "503" and not carried
+                          out (refuse), or passed over without a reply (drop), as
+                          servers that empty their input when they reply do
     stall on|off          on: the whole server stops (no replies, no data, no new
                           sessions) until "stall off"; acknowledged once stopped
     hash-fault F          how HASH answers: off (the file's hash), lie (a hash
@@ -61,6 +67,7 @@ class Faults:
         self.size_fact = True
         self.hash_fault = "off"
         self.slow = {}
+        self.ahead = "on"
         # "stall on" sets `stall_wanted`; the server's loop sets `loop_stopped`
         # while it waits.
         self.stall_change = threading.Condition()
@@ -305,16 +312,57 @@ class TestHandler(FTPHandler):
         self._without_size()
         return super().ftp_MLST(path)
 
+    # Reads of the control connection, counted: a command line completed in
+    # the same read as the one before it came before that one's reply.
+    _reads = 0
+    _last_line_read = -1
+    # While a slow command waits for its reply, the lines after it.
+    _held = None
+
+    def handle_read(self):
+        self._reads += 1
+        super().handle_read()
+
+    def found_terminator(self):
+        self._came_ahead = self._reads == self._last_line_read
+        self._last_line_read = self._reads
+        super().found_terminator()
+
     def pre_process_command(self, line, cmd, arg):
         # Every command line comes here, also those the server does not know.
         record(cmd, line)
+        if getattr(self, "_came_ahead", False):
+            with FAULTS.lock:
+                ahead = FAULTS.ahead
+            if ahead == "drop":
+                self.log("passing over a command sent ahead: " + cmd)
+                return
+            if ahead == "refuse":
+                self.respond("503 Bad sequence of commands: wait for the reply.")
+                return
+        self.take(line, cmd, arg)
+
+    def take(self, line, cmd, arg):
+        if self._held is not None:
+            self._held.append((line, cmd, arg))
+            return
         with FAULTS.lock:
             late = FAULTS.slow.get(cmd, 0)
         if late > 0:
-            # A server that takes its time: the rest of the session goes on.
+            # A server that takes its time: other sessions and transfers go
+            # on, the commands after this one wait for its reply.
+            self._held = []
+
             def later():
-                if not self._closed:
-                    self.process_late(line, cmd, arg)
+                if self._closed:
+                    return
+                self.process_late(line, cmd, arg)
+                held, self._held = self._held, None
+                for i, item in enumerate(held):
+                    if self._held is not None:  # another slow one among them
+                        self._held.extend(held[i:])
+                        break
+                    self.take(*item)
             self.ioloop.call_later(late / 1000.0, later)
             return
         self.process_late(line, cmd, arg)
@@ -381,6 +429,8 @@ def apply(line):
             FAULTS.rename_replaces = arg == "on"
         elif verb == "size-fact" and arg in ("on", "off"):
             FAULTS.size_fact = arg == "on"
+        elif verb == "ahead" and arg in ("on", "refuse", "drop"):
+            FAULTS.ahead = arg
         elif verb == "hash-fault" and arg in ("off", "lie", "garble", "part"):
             FAULTS.hash_fault = arg
         elif verb == "slow" and arg and len(words) > 2 and words[2].isdigit():
@@ -415,6 +465,7 @@ def main():
     ap.add_argument("--die-on", action="append", default=[])
     ap.add_argument("--die-after-bytes", type=int, default=-1)
     ap.add_argument("--list-dots", action="store_true")
+    ap.add_argument("--ahead", choices=("on", "refuse", "drop"), default="on")
     ap.add_argument("--case-insensitive", action="store_true")
     ap.add_argument("--log-level", default="INFO")
     ap.add_argument("--record")
@@ -436,6 +487,7 @@ def main():
     FAULTS.die_on.update(c.upper() for c in args.die_on)
     FAULTS.die_after_bytes = args.die_after_bytes
     FAULTS.list_dots = args.list_dots
+    FAULTS.ahead = args.ahead
 
     handler = TestHandler
     if args.case_insensitive:

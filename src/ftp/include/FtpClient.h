@@ -30,8 +30,10 @@ public:
     // Put/Get, at a bounded rate (about 25 a second) plus once with the final count.
     std::function<void(WorkMode, std::int64_t)> OnWork;
 
-    // Greeting, USER, PASS, FEAT, OPTS UTF8 ON when offered, TYPE I (and AUTH TLS,
-    // PBSZ 0, PROT P when FTPS is on). Drops any connection left open first.
+    // Greeting, USER, PASS, FEAT, OPTS UTF8 ON when offered, TYPE I with a NOOP
+    // in the same write (and AUTH TLS, PBSZ 0, PROT P when FTPS is on); a PWD
+    // follows when the NOOP's reply does not come at once. Drops any connection
+    // left open first.
     void Connect();
     // QUIT, then close. Never throws; does nothing without a connection. After a
     // cancel the reply the server still owes (to the command, or to the
@@ -69,7 +71,11 @@ public:
     // As Rename, except when the server takes RNFR and refuses RNTO: the source
     // could be renamed, only not onto `to` (servers on Windows refuse an existing
     // `to`). That refusal comes back instead of being thrown; empty when renamed.
-    std::optional<FtpError> TryRename(const std::string& from, const std::string& to);
+    // Uses the RNFR that CheckStored of `from` sent ahead, when it did. With
+    // `transferNext`, where the session takes commands ahead of replies, the
+    // next transfer's EPSV (or PASV) goes along with the RNTO.
+    std::optional<FtpError> TryRename(const std::string& from, const std::string& to,
+                                      bool transferNext = false);
     // SIZE: the 213 number, or -1 for any other reply. Throws only when the
     // connection fails.
     std::int64_t Size(const std::string& name);
@@ -99,6 +105,23 @@ public:
     // instead. Whether they match is the caller's to see (Matches).
     std::optional<HashComparison> CompareHash(const std::string& name);
 
+    // What the server holds under `name`, the file the latest Put sent.
+    struct StoredFile {
+        std::int64_t size = -1; // as Size gives it
+        // As CompareHash gives it, with what CompareHash would throw kept in
+        // hashFailure (NoHash).
+        std::optional<HashComparison> hash;
+        std::optional<FtpError> hashFailure;
+    };
+    // SIZE of `name` and, where the bytes sent were hashed, the server's hash of
+    // it. Where the session takes commands ahead of replies, both go in one
+    // write, and RNFR `name` behind them: a TryRename from `name` that comes next
+    // then waits for its RNTO's reply only. When another call comes first, an
+    // RNTO onto `name` itself closes the RNFR (servers differ on what they do
+    // with an RNFR left open: proftpd refuses every other command). Throws only
+    // when the connection fails.
+    StoredFile CheckStored(const std::string& name);
+
     // FEAT offered REST STREAM: a transfer can start past the first byte.
     bool ResumeOffered() const;
 
@@ -123,6 +146,10 @@ public:
     // Sends the local file from byte `offset` on, added to the end of
     // `remoteName` (APPE): an upload continued where it stopped.
     void PutFrom(const std::string& localPath, const std::string& remoteName, std::int64_t offset);
+
+    // The server took TYPE I and a NOOP sent with it before the first reply:
+    // CheckStored and TryRename send commands ahead of replies (settled at Connect).
+    bool CommandsAhead() const;
 
     // Bytes the latest Put or Get moved, once the server's final reply confirmed
     // the transfer; -1 while a transfer runs or when the latest one failed.

@@ -99,9 +99,13 @@ std::optional<std::int64_t> ListedSize(FtpClient& client, const std::string& nam
 // within a fraction of a second (error Kind::Cancelled), and the session is then
 // gone, as after a lost connection. Work events come from the client's OnWork.
 // `verified`, when given, is called once the size on the server agrees, just
-// before the rename: what the transfer took ends there.
+// before the rename: what the transfer took ends there. With `transferNext` (a
+// transfer comes next on the session), its passive command may go with the
+// RNTO (FtpClient::TryRename). The size, the hash and the RNFR go in one
+// exchange where the session allows it (FtpClient::CheckStored); the RNTO goes
+// only once both agree.
 UploadResult SafeUpload(FtpClient& client, const UploadItem& item,
-                        const std::function<void()>& verified = {});
+                        const std::function<void()>& verified = {}, bool transferNext = false);
 
 // Told on the thread that runs the batch.
 struct UploadBatchEvents {
