@@ -1,10 +1,12 @@
 // ftp-probe [--tls=off|auto|required] [--ca=FILE] [--hash=off|auto|required]
-//           ftp://USER@HOST:PORT/DIR COMMAND [ARGS]
+//           [--wait=PERCENT] ftp://USER@HOST:PORT/DIR COMMAND [ARGS]
 // The password comes from the environment variable FTP_PASSWORD. Exit status 0 on
 // success; otherwise the server's reply (or the failure) goes to stderr.
 
 #include "FtpClient.h"
 #include "ProbeUrl.h"
+#include "Reconexao.h"
+#include "ResumeTransfer.h"
 #include "SafeUpload.h"
 
 #include <algorithm>
@@ -18,6 +20,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 using namespace zev::ftp;
@@ -26,12 +29,19 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: ftp-probe [--tls=off|auto|required] [--ca=FILE] [--hash=off|auto|required]\n"
-    "                 ftp://USER@HOST:PORT/DIR COMMAND [ARGS]\n"
+    "                 [--wait=PERCENT] ftp://USER@HOST:PORT/DIR COMMAND [ARGS]\n"
     "commands: pwd | ls | get REMOTE LOCAL | put LOCAL REMOTE | size NAME | mkdir NAME |\n"
-    "          rmdir NAME | rm NAME | mv OLD NEW | batch LOCAL... | fetch LOCALDIR REMOTE...\n"
+    "          rmdir NAME | rm NAME | mv OLD NEW | batch LOCAL... | fetch LOCALDIR REMOTE... |\n"
+    "          get-reconnecting REMOTE LOCAL\n"
     "batch sends each LOCAL by the safe upload under its own file name, through a\n"
     "temporary name free in a listing taken first; one line per file on stdout.\n"
     "fetch downloads each REMOTE into LOCALDIR under its own name, one after another.\n"
+    "get-reconnecting downloads as the download window does: a lost connection is\n"
+    "followed by a wait, a new session in the same folder and the partial going on\n"
+    "once its last 64 KiB match the server's (5 tries in a row, waits of 2, 4, 8, 15\n"
+    "and 30 s scaled by --wait, 100 by default); it prints \"reconnected N moved BYTES\",\n"
+    "BYTES being what its data connections brought, as far as the work events told\n"
+    "(a broken try's last moments may be missing: the link counts exactly).\n"
     "With --hash, get and put compare the file with the server's hash of it and\n"
     "print \"hash ALGORITHM match|differs|none SECONDS\", the seconds the server\n"
     "took to answer; a hash that differs fails.\n"
@@ -269,7 +279,98 @@ int CompareHash(FtpClient& ftp, const std::string& remote) {
     return c && !c->Matches() ? 1 : 0;
 }
 
-int Run(FtpClient& ftp, const std::string& command, const std::vector<std::string>& args) {
+// A lost connection, as the transfer windows tell it: not a refusal of the
+// server, not a fault of the local file.
+bool ConnectionLost(const FtpError& e) {
+    return e.kind() == FtpError::Kind::Connection || e.kind() == FtpError::Kind::Timeout ||
+           e.kind() == FtpError::Kind::NotConnected;
+}
+
+const char* FromStartName(FromStartReason reason) {
+    switch (reason) {
+    case FromStartReason::None:
+        return "none";
+    case FromStartReason::NoPartial:
+        return "no-partial";
+    case FromStartReason::NoResume:
+        return "no-resume";
+    case FromStartReason::RestRefused:
+        return "rest-refused";
+    case FromStartReason::FileChanged:
+        return "file-changed";
+    case FromStartReason::TailDiffers:
+        break;
+    }
+    return "tail-differs";
+}
+
+// The download window's way through a line that drops: the file from its first
+// byte; after a lost connection the wait of the next try, a new session, the
+// same folder, and the partial going on where the checks allow. The tries in a
+// row start again once a try got past the furthest byte reached before.
+int GetReconnecting(FtpClient& ftp, const std::string& remote, const std::string& local,
+                    int waitPercent) {
+    const std::string folder = ftp.RetrieveCurrentDir();
+    const FileStamp noted = RemoteStamp(ftp, remote);
+    std::int64_t size = noted.size;
+    if (size < 0)
+        size = ListedSize(ftp, remote).value_or(-1);
+    zev::TentativasReconexao tries(waitPercent);
+    std::int64_t countFrom = 0; // the byte of the file at which this try's count begins
+    std::int64_t count = 0;     // what this try's data connections brought so far
+    std::int64_t moved = 0;     // what the tries before brought
+    std::int64_t furthest = 0;  // the furthest byte of the file reached before this try
+    ftp.OnWork = [&count](WorkMode, std::int64_t n) { count = n; };
+    int reconnected = 0;
+    for (bool again = false;; again = true) {
+        count = 0;
+        countFrom = 0;
+        try {
+            if (again) {
+                ++reconnected;
+                ftp.Connect();
+                ftp.ChangeDir(folder);
+                const ResumePlan plan = ContinueDownload(
+                    ftp, remote, local, noted, RemoteStamp(ftp, remote), [&](std::int64_t at) {
+                        // A second transfer of the same try (the compared bytes
+                        // differed) counts from zero again.
+                        moved += count;
+                        count = 0;
+                        countFrom = at;
+                    });
+                if (plan.reason != FromStartReason::None)
+                    std::fprintf(stderr, "ftp-probe: from the first byte (%s)\n",
+                                 FromStartName(plan.reason));
+            } else {
+                ftp.Get(remote, local, size);
+            }
+            break;
+        } catch (const FtpError& e) {
+            if (!ConnectionLost(e))
+                throw;
+            moved += count;
+            if (countFrom + count > furthest) {
+                tries.MoveuDados();
+                furthest = countFrom + count;
+            }
+            const std::optional<int> wait = tries.ProximaEspera();
+            if (!wait)
+                throw;
+            std::fprintf(stderr, "ftp-probe: %s; try %d of %d in %d ms\n", e.what(),
+                         tries.Tentativa(), zev::TentativasReconexao::kMaximo, *wait);
+            std::this_thread::sleep_for(std::chrono::milliseconds(*wait));
+        }
+    }
+    std::printf("reconnected %d moved %lld\n", reconnected, static_cast<long long>(moved + count));
+    if (ftp.Settings().hashCheck != HashPolicy::Off)
+        return CompareHash(ftp, remote);
+    return 0;
+}
+
+int Run(FtpClient& ftp, const std::string& command, const std::vector<std::string>& args,
+        int waitPercent) {
+    if (command == "get-reconnecting")
+        return args.size() != 2 ? Usage() : GetReconnecting(ftp, args[0], args[1], waitPercent);
     if (command == "batch")
         return args.empty() ? Usage() : Batch(ftp, args);
     if (command == "fetch")
@@ -326,6 +427,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> words(argv + 1, argv + argc);
     FtpClient ftp;
     ClientSettings& settings = ftp.Settings();
+    int waitPercent = 100;
     std::size_t i = 0;
     for (; i < words.size() && words[i].rfind("--", 0) == 0; ++i) {
         const std::string& option = words[i];
@@ -343,6 +445,8 @@ int main(int argc, char** argv) {
             settings.hashCheck = HashPolicy::Required;
         else if (option.rfind("--ca=", 0) == 0)
             settings.caFile = option.substr(5);
+        else if (option.rfind("--wait=", 0) == 0)
+            waitPercent = std::atoi(option.c_str() + 7);
         else
             return Usage();
     }
@@ -363,7 +467,7 @@ int main(int argc, char** argv) {
         ftp.Connect();
         if (!url->dir.empty())
             ftp.ChangeDir(url->dir);
-        const int status = Run(ftp, command, args);
+        const int status = Run(ftp, command, args, waitPercent);
         std::fflush(stdout);
         ftp.Disconnect();
         return status;

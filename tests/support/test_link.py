@@ -27,6 +27,8 @@ one line, "OK ..." or "ERR <why>":
                       every connection (0: no limit)
     cut-after N       once N more bytes crossed on data connections (either
                       way), every connection is cut: reset both ways (-1: off)
+    cut-every N       the same, armed again for the next N bytes after each
+                      cut: a line that drops every N bytes (-1: off)
     cut               every open connection is cut now
     refuse S          connections opened within the next S seconds are reset at
                       once (a line that is down and comes back; 0: off)
@@ -142,6 +144,7 @@ class Link:
         self.rate = [args.rate * 1e6 / 8, args.rate * 1e6 / 8]  # bytes a second
         self.line_free = [0.0, 0.0]
         self.cut_budget = -1
+        self.cut_every = -1     # the budget again after each cut (cut-every), or -1
         self.refuse_until = 0.0
         self.stalled_since = None
         self.counts = Counts()
@@ -468,7 +471,7 @@ class Link:
                                 self.write(conn, d)
         if self.cut_budget == 0 and not stalled and all(
                 not p.out for c in self.connections if c.data and not c.closed for p in c.pipes):
-            self.cut_budget = -1
+            self.cut_budget = self.cut_every
             log("cut after the data")
             self.cut_all("cut after the data")
         for conn in self.connections:
@@ -561,10 +564,12 @@ class Link:
                 return "ERR a rate is never negative"
             self.rate = [mbit[0] * 1e6 / 8, mbit[-1] * 1e6 / 8]
             self.line_free = [now, now]
-        elif verb == "cut-after" and len(args) == 1:
-            self.cut_budget = int(args[0])
-            if self.cut_budget < -1:
-                return "ERR cut-after takes a count of bytes, or -1"
+        elif verb in ("cut-after", "cut-every") and len(args) == 1:
+            budget = int(args[0])
+            if budget < -1 or (verb == "cut-every" and budget == 0):
+                return "ERR %s takes a count of bytes, or -1" % verb
+            self.cut_budget = budget
+            self.cut_every = budget if verb == "cut-every" else -1
         elif verb == "cut" and not args:
             self.cut_all("cut by hand")
         elif verb == "refuse" and len(args) == 1:
