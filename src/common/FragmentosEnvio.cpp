@@ -4,9 +4,8 @@
 #include <charconv>
 
 namespace zev {
-namespace {
 
-std::string Codifica(std::string_view campo) {
+std::string CodificaCampo(std::string_view campo) {
     std::string s;
     s.reserve(campo.size());
     for (char c : campo) {
@@ -30,7 +29,7 @@ std::string Codifica(std::string_view campo) {
     return s;
 }
 
-bool Decodifica(std::string_view campo, std::string& s) {
+bool DecodificaCampo(std::string_view campo, std::string& s) {
     s.clear();
     for (std::size_t i = 0; i < campo.size(); ++i) {
         if (campo[i] != '%') {
@@ -52,6 +51,8 @@ bool Decodifica(std::string_view campo, std::string& s) {
     }
     return true;
 }
+
+namespace {
 
 // The tab-separated fields of one line; at most `maximo` + 1, which is enough
 // to tell a line with a field too many.
@@ -140,8 +141,8 @@ RegistroFragmentos RegistroFragmentos::Le(std::string_view texto, std::int64_t a
                 continue;
             f.hora = std::string(campos[4]);
         }
-        if (!Decodifica(campos[0], f.servidor) || !Decodifica(campos[1], f.pasta) ||
-            !Decodifica(campos[2], f.nome) || f.nome.empty())
+        if (!DecodificaCampo(campos[0], f.servidor) || !DecodificaCampo(campos[1], f.pasta) ||
+            !DecodificaCampo(campos[2], f.nome) || f.nome.empty())
             continue;
         if (agora - f.anotadoEm > kValidadeFragmentoSegundos)
             continue;
@@ -178,9 +179,9 @@ RegistroFragmentos RegistroFragmentos::Le(std::string_view texto, std::int64_t a
 std::string RegistroFragmentos::Texto() const {
     std::string s;
     for (const FragmentoEnvio& f : fragmentos_) {
-        s += Codifica(f.servidor) + '\t' + Codifica(f.pasta) + '\t' + Codifica(f.nome) + '\t' +
-             std::to_string(f.tamanho) + '\t' + f.hora + '\t' + Letra(f.estado) + '\t' +
-             std::to_string(f.anotadoEm) + '\n';
+        s += CodificaCampo(f.servidor) + '\t' + CodificaCampo(f.pasta) + '\t' +
+             CodificaCampo(f.nome) + '\t' + std::to_string(f.tamanho) + '\t' + f.hora + '\t' +
+             Letra(f.estado) + '\t' + std::to_string(f.anotadoEm) + '\n';
     }
     return s;
 }

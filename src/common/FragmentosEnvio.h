@@ -22,6 +22,11 @@
 
 namespace zev {
 
+// A field of the record's text: a tab, CR, LF or "%" written as "%09", "%0D",
+// "%0A" or "%25", and read back; false for a "%" followed by anything else.
+std::string CodificaCampo(std::string_view campo);
+bool DecodificaCampo(std::string_view campo, std::string& texto);
+
 enum class EstadoFragmento {
     Medido,    // the send failed after the server took it: `tamanho` and `hora` are the file's
     Aceito,    // the server took the send, then the session was lost: the file holds at most

@@ -554,6 +554,8 @@ void JanelaTransferencia::Protege(const std::function<void()>& tratador) {
         tratador();
     } catch (const JanelaFechada&) {
         if (eu) {
+            if (transferindo_)
+                TransferenciaCortada();
             transferindo_ = false;
             done(QDialog::Rejected);
         }
@@ -655,6 +657,10 @@ void JanelaTransferencia::ZeraContagem() {
     alcance_ = 0;
     movidoAntes_ = 0;
     ultimaContagem_ = 0;
+}
+
+void JanelaTransferencia::ContaSoOQueSeMove() {
+    estado_.movido = movidoAntes_;
 }
 
 void JanelaTransferencia::RecomecaArquivo() {

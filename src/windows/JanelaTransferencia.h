@@ -193,6 +193,9 @@ protected:
     // A batch of `arquivos` files: the band with "ARQUIVO 1 DE N" and the bar
     // of the whole batch goes under the message band, the bottom row below it.
     void MontaLote(std::size_t arquivos);
+    // A transfer that goes on from where an earlier run left it: from here
+    // the rate counts only the bytes that move, not those already there.
+    void ContaSoOQueSeMove();
     // Figures a window shows besides those of the file under way, refreshed
     // with them; gives the part of the window that changed. The batch's bar:
     // the bytes of the files ended, and of the file under way.
@@ -214,6 +217,9 @@ protected:
 
     // Runs a handler of the window: the one place that catches JanelaFechada.
     void Protege(const std::function<void()>& tratador);
+    // A transfer under way was cut off by the window or the program closing;
+    // raises nothing.
+    virtual void TransferenciaCortada() {}
 
 public:
     // Esc and every other way of cancelling the dialog press SAIR, and only

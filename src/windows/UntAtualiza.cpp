@@ -1,6 +1,7 @@
 #include "UntAtualiza.h"
 
 #include "ArquivoFragmentos.h"
+#include "ArquivoInterrompidas.h"
 #include "Caixas.h"
 #include "ConferenciaHash.h"
 #include "EscolhaTemporarios.h"
@@ -49,7 +50,9 @@ struct TFrmAtualiza::Arquivo {
     std::string temp;       // its temporary remote name, once chosen
     bool cancelado = false; // the user's cancel stopped it, or it was never reached
     std::optional<ftp::UploadResult> resultado;
-    std::int64_t fragmento = -1; // size of what a failed send left under `temp`
+    std::int64_t fragmento = -1;           // size of what a failed send left under `temp`
+    std::int64_t retomarEm = 0;            // an earlier run's fragment goes on from this byte
+    std::optional<ftp::FileStamp> carimbo; // the local file's stamp when its send began
     // The delete of the previous final file went unanswered: what a listing
     // made afterwards showed of the two names (nullopt: none could be made).
     std::optional<ArquivosVistos> visto;
@@ -262,6 +265,8 @@ void TFrmAtualiza::Envia() {
     if (vao.empty())
         return;
     const ArquivoFragmentos fragmentos(Servicos().registroFragmentos);
+    const std::optional<std::string> anterior =
+        Lote() ? std::nullopt : RetomadaAnterior(arquivos_[vao.front()], fragmentos);
 
     // The temporary names, from one listing of the folder.
     std::vector<std::optional<std::string>> temporarios;
@@ -269,7 +274,8 @@ void TFrmAtualiza::Envia() {
         Ftp([&](ftp::FtpClient& c) {
             pasta_ = c.RetrieveCurrentDir();
             servidor_ = Servidor(c);
-            temporarios = TemporariosNaPasta(c, fragmentos, servidor_, pasta_, finais);
+            temporarios = anterior ? std::vector<std::optional<std::string>>{anterior}
+                                   : TemporariosNaPasta(c, fragmentos, servidor_, pasta_, finais);
         });
     } catch (const std::exception& e) {
         ResultadoEmCurso().pastaRemota = QString::fromStdString(pasta_);
@@ -291,7 +297,7 @@ void TFrmAtualiza::Envia() {
             continue;
         }
         a.temp = *temporarios[k];
-        itens.push_back({a.pedido.caminhoLocal.toStdString(), a.temp, finais[k]});
+        itens.push_back({a.pedido.caminhoLocal.toStdString(), a.temp, finais[k], a.retomarEm});
         quem.push_back(vao[k]);
     }
     if (!Lote() && !itens.empty())
@@ -307,6 +313,11 @@ void TFrmAtualiza::Envia() {
         }
         fragmentos.Aplica(
             IntencoesDeEnvio(servidor_, pasta_, nomes, tamanhos, ArquivoFragmentos::Agora()));
+        // The fragment that goes on holds bytes of ours already.
+        if (anterior)
+            fragmentos.Aplica(RegistroAposEnvio(
+                servidor_, pasta_, {FimDeEnvio{*anterior, false, true, false, -1, {}, tamanhos[0]}},
+                ArquivoFragmentos::Agora()));
     }
 
     // Each file by the safe path, one after the other. The window follows the
@@ -410,6 +421,8 @@ void TFrmAtualiza::Envia() {
     for (std::size_t k = 0; k < std::min(resultados.size(), fins.size()); ++k)
         terminados.push_back(fins[k]);
     fragmentos.Aplica(RegistroAposEnvio(servidor_, pasta_, terminados, ArquivoFragmentos::Agora()));
+    if (!Lote() && !itens.empty())
+        AnotaInterrompido(arquivos_[quem.front()], fragmentos);
     OlhaAposExclusaoIncerta();
 }
 
@@ -471,13 +484,16 @@ void TFrmAtualiza::EnviaUmReconectando(ftp::UploadItem& item, Arquivo& a,
                                        ftp::FtpClient*& cliente,
                                        std::vector<ftp::UploadResult>& resultados,
                                        FimDeEnvio& fim) {
-    const ftp::FileStamp anotado = ftp::LocalStamp(item.localPath);
+    const ftp::FileStamp anotado = a.carimbo.value_or(ftp::LocalStamp(item.localPath));
+    a.carimbo = anotado;
+    // An earlier run's fragment, checked, goes on from here on the first try.
+    const std::int64_t desdeAnterior = item.resumeAt;
     // Some attempt under the current temporary name was taken by the server:
     // bytes of ours may be there, whatever the latest attempt did.
-    bool aceitoNoNome = false;
+    bool aceitoNoNome = desdeAnterior > 0;
     TransfereReconectando(pasta_, [&](ftp::FtpClient& c, bool retomada) {
         cliente = &c;
-        item.resumeAt = 0;
+        item.resumeAt = retomada ? 0 : desdeAnterior;
         if (retomada) {
             FimDeEnvio perdido;
             perdido.temporario = item.tempName;
@@ -493,6 +509,8 @@ void TFrmAtualiza::EnviaUmReconectando(ftp::UploadItem& item, Arquivo& a,
                     fragmentos.Aplica(IntencoesDeEnvio(servidor_, pasta_, {item.tempName},
                                                        {a.tamanho}, ArquivoFragmentos::Agora()));
             } else {
+                recomeco_ = MotivoDoRecomeco(plano.reason);
+                recomecoAposQueda_ = true;
                 if (plano.reason == ftp::FromStartReason::TailDiffers) {
                     // Not the file's bytes: whatever is there is not ours to remove.
                     MudancasRegistro alheio;
@@ -629,9 +647,115 @@ void TFrmAtualiza::TerminaUm() {
     }
     setWindowTitle(QStringLiteral("Concluído"));
     LblMensagem->setText(QStringLiteral("CONCLUÍDO"));
-    Mensagem(kTitulo, QStringLiteral("Atualização concluída com êxito.") + LinhaConferido(),
+    Mensagem(kTitulo,
+             QStringLiteral("Atualização concluída com êxito.") + LinhaConferido() +
+                 NotaDesdeOInicio(),
              IconeCaixa::Exclamacao, BotoesCaixa::Ok);
     TerminaTransferencia(Desfecho::Concluido);
+}
+
+// The file that was to go on went again from its first byte: the user is
+// told why, since it took longer than going on would have.
+QString TFrmAtualiza::NotaDesdeOInicio() const {
+    const std::string nota =
+        TextoRecomecoDoInicio(SentidoTransferencia::Envio, recomeco_, recomecoAposQueda_);
+    return nota.empty() ? QString() : QStringLiteral("\r\n\r\n") + QString::fromStdString(nota);
+}
+
+std::optional<std::string> TFrmAtualiza::RetomadaAnterior(Arquivo& a,
+                                                          const ArquivoFragmentos& fragmentos) {
+    const ArquivoInterrompidas interrompidas(Servicos().registroFragmentos);
+    const RegistroInterrompidas registro = interrompidas.Arruma();
+    const std::string local = a.pedido.caminhoLocal.toStdString();
+    const std::string final = a.pedido.nomeFinal.toStdString();
+    const bool algum =
+        std::any_of(registro.Transferencias().begin(), registro.Transferencias().end(),
+                    [&](const TransferenciaInterrompida& t) {
+                        return t.sentido == SentidoTransferencia::Envio && t.local == local &&
+                               t.nomeRemoto == final;
+                    });
+    if (!algum)
+        return std::nullopt; // no need to ask the server where this is
+    const TransferenciaInterrompida* achada = nullptr;
+    std::int64_t feito = -1; // the fragment's size on the server now
+    try {
+        Ftp([&](ftp::FtpClient& c) {
+            pasta_ = c.RetrieveCurrentDir();
+            servidor_ = Servidor(c);
+            achada = registro.Acha(SentidoTransferencia::Envio, servidor_, pasta_, final, local);
+            // Only a fragment the fragments' record still holds as ours goes on.
+            if (achada && !fragmentos.Le().Acha(servidor_, pasta_, achada->temporario))
+                achada = nullptr;
+            if (achada)
+                feito = TamanhoRemoto(c, achada->temporario);
+        });
+    } catch (const std::exception&) {
+        return std::nullopt; // the send that follows meets the same fault and tells it
+    }
+    if (!achada || feito <= 0)
+        return std::nullopt;
+    const TransferenciaInterrompida anterior = *achada;
+    const ftp::FileStamp carimbo{anterior.tamanho, anterior.hora};
+    if (Mensagem(kTitulo, QString::fromStdString(TextoPerguntaRetomada(feito, a.tamanho)),
+                 IconeCaixa::Pergunta, BotoesCaixa::SimNao) != RespostaCaixa::Sim)
+        return std::nullopt; // the fragment is left to the fragments' record
+    ftp::ResumePlan plano;
+    try {
+        Ftp([&](ftp::FtpClient& c) {
+            plano = ftp::CheckUploadResume(c, local, anterior.temporario, carimbo);
+        });
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    interrompidas.Esquece(anterior);
+    if (plano.reason != ftp::FromStartReason::None) {
+        recomeco_ = MotivoDoRecomeco(plano.reason);
+        recomecoAposQueda_ = false;
+        if (plano.reason == ftp::FromStartReason::TailDiffers) {
+            // Not the file's bytes: whatever is there is not ours to remove.
+            MudancasRegistro alheio;
+            alheio.esquecer.push_back({servidor_, pasta_, anterior.temporario, 0, {}, {}, 0});
+            fragmentos.Aplica(alheio);
+        }
+        return std::nullopt;
+    }
+    a.retomarEm = plano.offset;
+    a.carimbo = carimbo;
+    // The figures start again after the question, counting only what moves.
+    ZeraContagem();
+    ContaSoOQueSeMove();
+    return anterior.temporario;
+}
+
+void TFrmAtualiza::AnotaInterrompido(const Arquivo& a, const ArquivoFragmentos& fragmentos) {
+    const ArquivoInterrompidas interrompidas(Servicos().registroFragmentos);
+    TransferenciaInterrompida t;
+    t.sentido = SentidoTransferencia::Envio;
+    t.servidor = servidor_;
+    t.pasta = pasta_;
+    t.nomeRemoto = a.pedido.nomeFinal.toStdString();
+    t.temporario = a.temp;
+    t.local = a.pedido.caminhoLocal.toStdString();
+    const RegistroFragmentos registro = fragmentos.Le();
+    const FragmentoEnvio* fragmento =
+        a.temp.empty() ? nullptr : registro.Acha(servidor_, pasta_, a.temp);
+    // Only a send cut off part-way leaves a first part of the file to go on
+    // from: one that went whole and then failed its checks does not.
+    const bool deixado =
+        !Cancelado() && a.resultado && a.resultado->outcome == ftp::UploadOutcome::Failed &&
+        a.resultado->step == ftp::UploadStep::Send && a.carimbo && fragmento &&
+        fragmento->estado != EstadoFragmento::Pretendido && fragmento->tamanho > 0 &&
+        (fragmento->estado == EstadoFragmento::Aceito || fragmento->tamanho < a.tamanho);
+    if (!deixado) {
+        interrompidas.Esquece(t);
+        return;
+    }
+    t.tamanho = a.carimbo->size;
+    t.hora = a.carimbo->time;
+    // What the server holds: measured, or at most what was sent.
+    t.parcial = fragmento->tamanho;
+    t.anotadoEm = ArquivoFragmentos::Agora();
+    interrompidas.Anota(t);
 }
 
 // The line under the success text when every file sent was compared with the

@@ -6,6 +6,7 @@
 // progress of the whole, and ends with one box for all.
 
 #include "JanelaTransferencia.h"
+#include "TransferenciasInterrompidas.h"
 
 #include <QString>
 
@@ -80,6 +81,13 @@ private:
     void TerminaUm();
     void TerminaLote();
     void Falhou(const QString& mensagem);
+    // The fragment an earlier run left of the one file to send: the question,
+    // and on Yes the checks; gives the fragment's name when it goes on.
+    std::optional<std::string> RetomadaAnterior(Arquivo& a, const ArquivoFragmentos& fragmentos);
+    // After the send of the one file: a fragment of ours left on the server is
+    // recorded for the next run, where it can go on; a file sent is forgotten.
+    void AnotaInterrompido(const Arquivo& a, const ArquivoFragmentos& fragmentos);
+    QString NotaDesdeOInicio() const;
     QString LinhaConferido() const;
     static std::optional<QString> FalhaDeConferencia(const Arquivo& a);
 
@@ -88,6 +96,9 @@ private:
     std::string servidor_;         // the server as the fragments' record names it
     std::string pasta_;            // the server's folder the files go to
     bool temporarioNosso_ = false; // the temporary names were chosen: ours to remove
+    // Why a fragment that was to go on was not used: the file went again from its first byte.
+    MotivoRecomeco recomeco_ = MotivoRecomeco::Nenhum;
+    bool recomecoAposQueda_ = true; // else the fragment of an earlier run
 };
 
 } // namespace zev

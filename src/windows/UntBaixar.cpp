@@ -1,5 +1,7 @@
 #include "UntBaixar.h"
 
+#include "ArquivoFragmentos.h"
+#include "ArquivoInterrompidas.h"
 #include "Caixas.h"
 #include "ConferenciaHash.h"
 #include "FalhasLocais.h"
@@ -13,6 +15,7 @@
 #include "RegrasListagem.h"
 #include "ResumeTransfer.h"
 #include "SessaoFtp.h"
+#include "TransferenciasInterrompidas.h"
 #include "Unitfunc.h"
 
 #include <QCoreApplication>
@@ -55,7 +58,12 @@ TFrmBaixar::TFrmBaixar(QWidget* dono, const ServicosTransferencia& servicos, Ped
         MontaLote(pedido_.lote.size());
 }
 
-TFrmBaixar::~TFrmBaixar() = default;
+TFrmBaixar::~TFrmBaixar() {
+    // The window went in the middle of the transfer (the program was closed):
+    // what was received stays for the next run, as after a cancel.
+    if (Transferindo())
+        GuardaParcial(true);
+}
 
 void TFrmBaixar::FormActivate() {
     NomeReal.clear();
@@ -119,10 +127,9 @@ void TFrmBaixar::BaixaUm() {
     const bool recebido = Recebe();
     ResultadoEmCurso().conexaoCancelada = Cancelado();
     if (!recebido || Cancelado()) {
-        // Nothing half-received is left behind; the user's own file is the
-        // launcher's to put back.
-        if (temporarioCriado_)
-            QFile::remove(temporario_);
+        // The user's own file is the launcher's to put back; what was received
+        // stays for the next try where it can go on from there.
+        GuardaParcial(!erro_.isEmpty() || Cancelado());
         if (Cancelado()) {
             if (!Lote())
                 TerminaCancelada();
@@ -157,6 +164,12 @@ void TFrmBaixar::BaixaUm() {
                 .arg(QDir::toNativeSeparators(final), QDir::toNativeSeparators(temporario_)));
         return;
     }
+    TransferenciaInterrompida recebida;
+    recebida.servidor = servidor_;
+    recebida.pasta = pasta_;
+    recebida.nomeRemoto = NomeReal.toStdString();
+    recebida.local = final.toStdString();
+    ArquivoInterrompidas(Servicos().registroFragmentos).Esquece(recebida);
     if (Lote()) {
         ArquivoEmLugar();
         return;
@@ -229,6 +242,10 @@ bool TFrmBaixar::ComecaArquivo(std::size_t i, const std::string& pasta) {
     conferencia_.reset();
     temporarioCriado_ = false;
     desdeOInicio_ = ftp::FromStartReason::None;
+    desdeOInicioAposQueda_ = true;
+    anotado_ = {};
+    guardaParcial_ = false;
+    guardada_ = false;
     EdtData->clear();
     EdtHora->clear();
     EdtTamanho->clear();
@@ -376,30 +393,41 @@ bool TFrmBaixar::CriaTemporario() {
 bool TFrmBaixar::Recebe() {
     if (NomeReal.isEmpty())
         return false; // nothing on the server matched the selected name
-    if (!CriaTemporario()) {
-        erro_ = TextoErroFtp(ftp::FtpError(ftp::FtpError::Kind::LocalFile, "no temporary file"));
-        return false;
-    }
     const std::string remoto = NomeReal.toStdString();
-    const std::string local = temporario_.toStdString();
     const std::int64_t tamanho = FTamanhoConhecido ? FTamanho : -1;
     std::string pasta;
     try {
         // What the file is now: after a lost connection the partial goes on
         // only while the file on the server is still this one.
-        ftp::FileStamp anotado;
         Ftp([&](ftp::FtpClient& c) {
             pasta = c.RetrieveCurrentDir();
-            anotado = ftp::RemoteStamp(c, remoto);
+            servidor_ = ServidorDoRegistro(c);
+            anotado_ = ftp::RemoteStamp(c, remoto);
         });
+        pasta_ = pasta;
+        const std::optional<ftp::FileStamp> anterior = RetomadaAnterior(pasta);
+        if (anterior) {
+            anotado_ = *anterior;
+        } else if (!CriaTemporario()) {
+            erro_ =
+                TextoErroFtp(ftp::FtpError(ftp::FtpError::Kind::LocalFile, "no temporary file"));
+            return false;
+        }
+        guardaParcial_ = true;
+        const std::string local = temporario_.toStdString();
         TransfereReconectando(pasta, [&](ftp::FtpClient& c, bool retomada) {
-            if (!retomada) {
+            if (!retomada && !anterior) {
                 c.Get(remoto, local, tamanho);
             } else {
+                // The partial copy belongs from here on to the file as it is now,
+                // whether it went on or came again from the first byte.
+                const ftp::FileStamp agora = ftp::RemoteStamp(c, remoto);
                 const ftp::ResumePlan plano = ftp::ContinueDownload(
-                    c, remoto, local, anotado, ftp::RemoteStamp(c, remoto),
+                    c, remoto, local, anotado_, agora,
                     [this](std::int64_t posicao) { ContagemComecaEm(posicao); });
+                anotado_ = agora;
                 desdeOInicio_ = plano.reason;
+                desdeOInicioAposQueda_ = retomada;
             }
             // A resumed download is compared whole, as one from the first byte.
             conferencia_ = c.CompareHash(remoto);
@@ -442,27 +470,66 @@ bool TFrmBaixar::Renomeia(const QString& de, const QString& para) {
     return !QFileInfo::exists(para) && QFile::rename(de, para);
 }
 
-// After a lost connection the file came again from its first byte: the user
-// is told why, since the wait was longer than a resume's.
+// The file that was to go on came again from its first byte: the user is
+// told why, since the wait was longer than a resume's.
 QString TFrmBaixar::NotaDesdeOInicio() const {
-    using Motivo = ftp::FromStartReason;
-    switch (desdeOInicio_) {
-    case Motivo::NoResume:
-    case Motivo::RestRefused:
-        return QStringLiteral("\r\n\r\nO servidor não permite continuar uma transferência de "
-                              "onde parou: depois da queda da conexão o arquivo foi baixado "
-                              "novamente desde o início.");
-    case Motivo::FileChanged:
-        return QStringLiteral("\r\n\r\nO arquivo mudou no servidor enquanto a conexão estava "
-                              "perdida: ele foi baixado novamente desde o início.");
-    case Motivo::TailDiffers:
-        return QStringLiteral("\r\n\r\nOs dados já recebidos não conferiam com o arquivo do "
-                              "servidor: ele foi baixado novamente desde o início.");
-    case Motivo::None:
-    case Motivo::NoPartial:
-        break;
+    const std::string nota = TextoRecomecoDoInicio(
+        SentidoTransferencia::Download, MotivoDoRecomeco(desdeOInicio_), desdeOInicioAposQueda_);
+    return nota.empty() ? QString() : QStringLiteral("\r\n\r\n") + QString::fromStdString(nota);
+}
+
+std::optional<ftp::FileStamp> TFrmBaixar::RetomadaAnterior(const std::string& pasta) {
+    const ArquivoInterrompidas arquivo(Servicos().registroFragmentos);
+    const RegistroInterrompidas registro = arquivo.Arruma();
+    const TransferenciaInterrompida* achada =
+        registro.Acha(SentidoTransferencia::Download, servidor_, pasta, NomeReal.toStdString(),
+                      pedido_.arquivo.final.toStdString());
+    if (!achada)
+        return std::nullopt;
+    const TransferenciaInterrompida anterior = *achada;
+    const std::int64_t total = FTamanhoConhecido ? FTamanho : anterior.tamanho;
+    if (Mensagem(kTitulo, QString::fromStdString(TextoPerguntaRetomada(anterior.parcial, total)),
+                 IconeCaixa::Pergunta, BotoesCaixa::SimNao) == RespostaCaixa::Sim) {
+        temporario_ = QString::fromStdString(anterior.temporario);
+        temporarioCriado_ = true;
+        // The figures start again after the question, counting only what moves.
+        ZeraContagem();
+        ContaSoOQueSeMove();
+        return ftp::FileStamp{anterior.tamanho, anterior.hora};
     }
-    return {};
+    // Still the program's own copy: the record's tidying checked its size.
+    QFile::remove(QString::fromStdString(anterior.temporario));
+    arquivo.Esquece(anterior);
+    return std::nullopt;
+}
+
+void TFrmBaixar::GuardaParcial(bool interrompida) {
+    if (!temporarioCriado_ || guardada_)
+        return;
+    guardada_ = true;
+    const QFileInfo parcial(temporario_);
+    // Only bytes that came from the file as noted may go on later: not a copy
+    // the server's hash refused, nor one the disk could not hold, nor one the
+    // file's size no longer fits.
+    const bool guarda = guardaParcial_ && falhaConferencia_.isEmpty() && falhaLocal_.isEmpty() &&
+                        interrompida && parcial.size() > 0 &&
+                        (anotado_.size < 0 || parcial.size() < anotado_.size);
+    if (!guarda) {
+        QFile::remove(temporario_);
+        return;
+    }
+    TransferenciaInterrompida t;
+    t.sentido = SentidoTransferencia::Download;
+    t.servidor = servidor_;
+    t.pasta = pasta_;
+    t.nomeRemoto = NomeReal.toStdString();
+    t.temporario = temporario_.toStdString();
+    t.local = pedido_.arquivo.final.toStdString();
+    t.tamanho = anotado_.size;
+    t.hora = anotado_.time;
+    t.parcial = parcial.size();
+    t.anotadoEm = ArquivoFragmentos::Agora();
+    ArquivoInterrompidas(Servicos().registroFragmentos).Anota(t);
 }
 
 void TFrmBaixar::Falhou(const QString& mensagem, const std::optional<QString>& motivoNoLote) {

@@ -38,6 +38,7 @@ public:
 protected:
     qint64 BytesATransferir() const override { return FTamanho; }
     bool TotalConhecido() const override { return FTamanhoConhecido; }
+    void TransferenciaCortada() override { GuardaParcial(true); }
 
 private:
     void BaixaUm();
@@ -56,6 +57,15 @@ private:
     // noted for the closing box.
     void Falhou(const QString& mensagem, const std::optional<QString>& motivoNoLote = {});
     QString NotaDesdeOInicio() const;
+    // A partial copy an earlier run left of this file: the question, and on
+    // Yes the stamp the copy belongs to (the copy becomes the temporary file);
+    // on No the copy goes.
+    std::optional<ftp::FileStamp> RetomadaAnterior(const std::string& pasta);
+    // After a transfer that did not end with the file in place: when it was
+    // interrupted (a failure of the line or the server, a cancel, the window
+    // closed) the partial copy stays and is recorded for the next run, where
+    // it can go on; otherwise it goes. Once per window.
+    void GuardaParcial(bool interrompida);
 
     PedidoDownload pedido_;    // of a batch, `arquivo` is the file under way
     QString temporario_;       // the request's temporary name, or its free variant
@@ -74,6 +84,14 @@ private:
     std::optional<QString> falhaNoLote_;
     bool todosConferidos_ = true;
     std::optional<ftp::HashAlgorithm> algoritmoConferido_;
+    bool desdeOInicioAposQueda_ = true; // else the resume of an earlier run's copy
+    // What the record of interrupted transfers names this download by, and the
+    // stamp of the remote file the temporary file's bytes belong to.
+    std::string servidor_;
+    std::string pasta_;
+    ftp::FileStamp anotado_;
+    bool guardaParcial_ = false; // a partial copy kept on failure may go on later
+    bool guardada_ = false;
 };
 
 } // namespace zev

@@ -92,6 +92,10 @@ FixturePrincipal::FixturePrincipal(OpcoesPrincipal opcoes) : opcoes_(std::move(o
     config_.esperaReconexaoPorcento = 1;
     config_.arquivo = QStringLiteral("(memória)");
 
+    Abre();
+}
+
+void FixturePrincipal::Abre() {
     // The login: company entry 0 is the firm's own, entry 1 the installation's.
     const QString senha = opcoes_.modoInterno ? QString::fromLatin1(kSenhaInterna)
                                               : QString::fromLatin1(kPrefixoSenha) +
@@ -191,6 +195,11 @@ QStringList FixturePrincipal::ArquivosFtp() const {
 }
 QString FixturePrincipal::Rotulo() const {
     return janela_->LblFtp->text();
+}
+
+void FixturePrincipal::Reabre() {
+    Fecha();
+    Abre();
 }
 
 void FixturePrincipal::Fecha() {

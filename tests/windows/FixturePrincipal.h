@@ -110,6 +110,10 @@ public:
 
     // Closes the window and destroys it (the window's close runs first).
     void Fecha();
+    // The program closed and started again: a new main window on the same
+    // platform (its user data folder too), settings and server, logged in and
+    // activated as the first one was.
+    void Reabre();
 
 private:
     OpcoesPrincipal opcoes_;
@@ -120,6 +124,8 @@ private:
     std::unique_ptr<test::Vsftpd> vsftpd_;
     Configuracao config_;
     std::unique_ptr<TFrmPrincipal> janela_;
+
+    void Abre();
 };
 
 // Writes a file, making its folders first.

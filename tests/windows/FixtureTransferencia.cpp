@@ -64,11 +64,14 @@ void FixtureTransferencia::SelecionaRemoto(const QString& nome) {
     f->FtpArquivos->item(linha)->setSelected(true);
 }
 
-std::shared_ptr<FimTransferencia> FixtureTransferencia::Envia(const QString& nome) {
+std::shared_ptr<FimTransferencia>
+FixtureTransferencia::Envia(const QString& nome, std::optional<RespostaCaixa> retomada) {
     SelecionaLocal(nome);
     auto fim = AgendaJanela();
     Caixas::ProximaResposta(RespostaCaixa::Sim); // ENVIAR ARQUIVO
     Caixas::ProximaResposta(RespostaCaixa::Sim); // Enviar atualização
+    if (retomada)
+        Caixas::ProximaResposta(*retomada); // go on from where it stopped?
     f.Clica("BtnEnviar");
     EXPECT_TRUE(f.EsperaOcioso());
     EXPECT_TRUE(fim->apareceu);

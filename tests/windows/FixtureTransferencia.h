@@ -4,6 +4,7 @@
 // object name with every box answered Yes, and in the transfer window presses
 // the transfer button and then SAIR, noting how the window ended.
 
+#include "Caixas.h"
 #include "FixturePrincipal.h"
 #include "PedidoTransferencia.h"
 #include "TempDir.h"
@@ -14,6 +15,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace zev::test {
@@ -37,8 +39,11 @@ protected:
     void SelecionaLocal(const QString& nome);
     void SelecionaRemoto(const QString& nome);
 
-    // UPLOAD of a file of the local folder, both confirmations answered Yes.
-    std::shared_ptr<FimTransferencia> Envia(const QString& nome);
+    // UPLOAD of a file of the local folder, both confirmations answered Yes;
+    // `retomada` answers the question whether to go on with an earlier
+    // run's fragment, when asked (unanswered: Enter, its default Yes).
+    std::shared_ptr<FimTransferencia> Envia(const QString& nome,
+                                            std::optional<RespostaCaixa> retomada = {});
     // DOWNLOAD of a listed remote file into `escolhido`, every question
     // answered Yes (a replacement too).
     std::shared_ptr<FimTransferencia> Baixa(const QString& nomeRemoto,

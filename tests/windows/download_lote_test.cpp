@@ -394,6 +394,8 @@ TEST_F(DownloadLote, CancelarNoMeioDoLote) {
     EXPECT_EQ(ReadAll(PastaLocal() / meio.toStdString()), "versão anterior");
     EXPECT_FALSE(fs::exists(PastaLocal() / (meio.toStdString() + ".Old")));
     EXPECT_FALSE(fs::exists(PastaLocal() / ordem[2].toStdString()));
+    // What the file under way received stays for the next try to go on from.
+    EXPECT_TRUE(fs::remove(PastaLocal() / (meio.toStdString() + ".ZEV")));
     EXPECT_FALSE(SobrouTemporario(PastaLocal()));
     const CaixaMostrada* fim = Caixa(QStringLiteral("Download de arquivos"));
     ASSERT_NE(fim, nullptr);
@@ -480,6 +482,8 @@ TEST_F(DownloadLote, ConexaoQueNaoVoltaInterrompeOLote) {
     EXPECT_EQ(ReadAll(PastaLocal() / ordem[0].toStdString()), ordem[0].toStdString());
     EXPECT_FALSE(fs::exists(PastaLocal() / ordem[1].toStdString()));
     EXPECT_FALSE(fs::exists(PastaLocal() / ordem[2].toStdString()));
+    // What the file under way received stays for the next try to go on from.
+    EXPECT_TRUE(fs::remove(PastaLocal() / (ordem[1].toStdString() + ".ZEV")));
     EXPECT_FALSE(SobrouTemporario(PastaLocal()));
     const std::vector<std::string> recebidos = f.Servidor().Received();
     // The two logins before, then five attempts for the second file and none

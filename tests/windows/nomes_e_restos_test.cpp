@@ -70,8 +70,9 @@ TEST_F(NomesERestos, EnvioRecusadoNaoFazDoArquivoAlheioUmResto) {
 }
 
 // A connection that drops in the middle of the send and cannot be made again
-// leaves its temporary file recorded: the next upload removes it and uses its
-// name again, rather than piling up PEDIDO.1.SUB, PEDIDO.2.SUB...
+// leaves its temporary file recorded: the next upload, told not to go on from
+// it, removes it and uses its name again, rather than piling up PEDIDO.1.SUB,
+// PEDIDO.2.SUB...
 TEST_F(NomesERestos, EnvioInterrompidoDeixaRegistroEOProximoLimpa) {
     const std::string dados(512 * 1024, 'x');
     EscreveArquivo(PastaLocal() / "pedido.txt", dados);
@@ -88,8 +89,10 @@ TEST_F(NomesERestos, EnvioInterrompidoDeixaRegistroEOProximoLimpa) {
     ASSERT_TRUE(f.GaranteConectado());
     Caixas::Limpa();
     const std::size_t antes = f.Servidor().Received().size();
-    const auto fim = Envia(QStringLiteral("pedido.txt"));
+    const auto fim = Envia(QStringLiteral("pedido.txt"), RespostaCaixa::Nao);
     EXPECT_EQ(fim->legenda, "Concluído");
+    EXPECT_TRUE(UltimaCaixa(QStringLiteral("Enviar atualização"))
+                    .startsWith(QStringLiteral("Atualização concluída com êxito.")));
     EXPECT_EQ(ReadAll(f.PastaEmpresa() / "PEDIDO.TXT"), dados);
     EXPECT_FALSE(fs::exists(temporario));
     EXPECT_FALSE(fs::exists(f.PastaEmpresa() / "PEDIDO.1.SUB"));

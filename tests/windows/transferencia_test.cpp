@@ -764,6 +764,11 @@ TEST_F(Transferencia, FragmentoAlteradoEnviaDeNovoComOutroNome) {
     ASSERT_TRUE(v->apareceu);
     EXPECT_EQ(v->legenda, "Concluído");
     EXPECT_TRUE(MesmoConteudo(ReadAll(f.PastaEmpresa() / "GRANDE.BIN"), conteudo));
+    // The start from the first byte is told.
+    EXPECT_TRUE(MostrouTexto(
+        QStringLiteral("Atualização concluída com êxito.\r\n\r\nOs dados já enviados não "
+                       "conferiam com o arquivo do computador: ele foi enviado novamente desde "
+                       "o início.")));
     // The fragment that did not check out is untouched.
     EXPECT_TRUE(fs::exists(fragmento));
     EXPECT_LE(fs::file_size(fragmento), 200u * 1024);
@@ -797,6 +802,10 @@ TEST_F(Transferencia, FragmentoNossoSemRestApagadoEReusado) {
     EXPECT_TRUE(MesmoConteudo(ReadAll(f.PastaEmpresa() / "GRANDE.BIN"), conteudo));
     EXPECT_FALSE(fs::exists(f.PastaEmpresa() / "GRANDE.SUB"));
     EXPECT_FALSE(fs::exists(f.PastaEmpresa() / "GRANDE.1.SUB"));
+    EXPECT_TRUE(MostrouTexto(QStringLiteral(
+        "Atualização concluída com êxito.\r\n\r\nO servidor não permite continuar uma "
+        "transferência de onde parou: depois da queda da conexão o arquivo foi enviado "
+        "novamente desde o início.")));
     const std::vector<std::string> recebidos = f.Servidor().Received();
     EXPECT_EQ(std::count(recebidos.begin(), recebidos.end(), "DELE GRANDE.SUB"), 1)
         << f.Servidor().Log();
@@ -1009,7 +1018,9 @@ TEST_F(Transferencia, CancelarUmaTransferenciaEmCurso) {
         EXPECT_EQ(fim->legenda, "Transferência cancelada");
         EXPECT_EQ(fim->mensagem, "TRANSFERÊNCIA CANCELADA !");
         if (download) {
-            EXPECT_FALSE(fim->temporarioLocal);
+            // What was received stays for the next try to go on from.
+            EXPECT_TRUE(fim->temporarioLocal);
+            fs::remove(temporarioLocal);
             EXPECT_EQ(fim->usuario, "o arquivo do usuário");
             EXPECT_FALSE(fim->backup);
             const std::vector<std::string> nomes = NomesNaPasta(PastaLocal());
@@ -1260,7 +1271,11 @@ TEST_F(Transferencia, ConexaoQueNaoVoltaTerminaNoErro) {
     EXPECT_EQ(UltimaCaixa(QStringLiteral("Download de arquivos")),
               "Houve um erro ao baixar o arquivo. Tente novamente mais tarde.\r\n\r\n"
               "O servidor encerrou a conexão.");
-    EXPECT_FALSE(fs::exists(PastaLocal() / "GRANDE.BIN.ZEV"));
+    // What was received stays under the temporary name, for the next try to
+    // go on from; nothing under the final name.
+    ASSERT_TRUE(fs::exists(PastaLocal() / "GRANDE.BIN.ZEV"));
+    EXPECT_GT(fs::file_size(PastaLocal() / "GRANDE.BIN.ZEV"), 0u);
+    EXPECT_LT(fs::file_size(PastaLocal() / "GRANDE.BIN.ZEV"), 512u * 1024);
     EXPECT_FALSE(fs::exists(PastaLocal() / "GRANDE.BIN"));
     EXPECT_EQ(ReadAll(escolhido), "o arquivo do usuário");
     EXPECT_FALSE(fs::exists(PastaLocal() / "grande.bin.Old"));
@@ -1272,7 +1287,7 @@ TEST_F(Transferencia, ConexaoQueNaoVoltaTerminaNoErro) {
 
 // SAIR while the window waits to connect again asks, as during the transfer,
 // and Yes ends the wait at once: the transfer is cancelled as it would be
-// otherwise, nothing half-received is left and the user's file is back.
+// otherwise, what was received stays for the next try and the user's file is back.
 TEST_F(Transferencia, SairDuranteAEsperaDaReconexaoCancela) {
     EscreveArquivo(f.PastaEmpresa() / "GRANDE.BIN", Conteudo(512 * 1024, 'z'));
     ASSERT_TRUE(f.EsperaOcioso());
@@ -1309,7 +1324,7 @@ TEST_F(Transferencia, SairDuranteAEsperaDaReconexaoCancela) {
     EXPECT_EQ(std::count_if(recebidos.begin(), recebidos.end(),
                             [](const std::string& l) { return l.rfind("USER ", 0) == 0; }),
               2);
-    EXPECT_FALSE(fs::exists(PastaLocal() / "GRANDE.BIN.ZEV"));
+    EXPECT_TRUE(fs::exists(PastaLocal() / "GRANDE.BIN.ZEV"));
     EXPECT_EQ(ReadAll(escolhido), "o arquivo do usuário");
     EXPECT_TRUE(f.GaranteConectado());
 }
@@ -1525,9 +1540,9 @@ TEST_F(Transferencia, DownloadNaoTocaNoQueNaoCriou) {
                      [this] { f.Servidor().DieAfterBytes(10 * 1024); },
                      nullptr,
                      false,
-                     {{zevDoUsuario, "meu .ZEV"},
-                      {pdf, std::nullopt},
-                      {PastaLocal() / "RELATORIO.PDF.1.ZEV", std::nullopt}}});
+                     // What was received stays under the program's own name,
+                     // RELATORIO.PDF.1.ZEV, for the next try to go on from.
+                     {{zevDoUsuario, "meu .ZEV"}, {pdf, std::nullopt}}});
     casos.push_back({"SIZE recusado e fluxo curto seguido de 226",
                      "NOTAS.CSV",
                      "",
