@@ -166,12 +166,15 @@ std::vector<RemotoListado> ListagemMedida(ftp::FtpClient& c, const RegistroFragm
 
 // The temporary names for `finais` in the current folder, from one listing,
 // by EscolheTemporarios: the leftovers it allows go first, and one the server
-// will not delete leaves its name taken for a new choice.
+// will not delete leaves its name taken for a new choice, as `tomados` are.
 std::vector<std::optional<std::string>>
 TemporariosNaPasta(ftp::FtpClient& c, const ArquivoFragmentos& arquivo, const std::string& servidor,
-                   const std::string& pasta, const std::vector<std::string>& finais) {
+                   const std::string& pasta, const std::vector<std::string>& finais,
+                   const std::vector<std::string>& tomados = {}) {
     RegistroFragmentos registro = arquivo.Le();
     PedidoTemporarios pedido;
+    // Names of the batch's other files: theirs, whatever the record says.
+    pedido.recusados = tomados;
     pedido.servidor = servidor;
     pedido.pasta = pasta;
     pedido.listagem = ListagemMedida(c, registro, servidor, pasta);
@@ -225,6 +228,18 @@ QString DetalheDaFalha(const ftp::UploadResult& r) {
     if (r.outcome == ftp::UploadOutcome::Unconfirmed)
         return {};
     return TextoErroFtp(*r.error);
+}
+
+// The names the other items of the batch go by: their temporary and final names.
+std::vector<std::string> NomesDosOutros(const std::vector<ftp::UploadItem>& itens, std::size_t k) {
+    std::vector<std::string> nomes;
+    for (std::size_t j = 0; j < itens.size(); ++j) {
+        if (j == k)
+            continue;
+        nomes.push_back(itens[j].tempName);
+        nomes.push_back(itens[j].finalName);
+    }
+    return nomes;
 }
 
 } // namespace
@@ -379,10 +394,7 @@ void TFrmAtualiza::Envia() {
             EnviaUmReconectando(itens.front(), arquivos_[quem.front()], fragmentos, eventos,
                                 cliente, resultados, fins.front());
         else
-            Ftp([&](ftp::FtpClient& c) {
-                cliente = &c;
-                resultados = ftp::SafeUploadBatch(c, itens, eventos);
-            });
+            EnviaLoteReconectando(itens, quem, fragmentos, eventos, cliente, resultados, fins);
     } catch (const ftp::FtpError& e) {
         // The user's cancel once the batch is over, or no call at all. What the
         // batch did stands.
@@ -459,12 +471,63 @@ void TFrmAtualiza::OlhaAposExclusaoIncerta() {
     }
 }
 
+// After a lost connection, on the new one: what the lost attempt left under
+// the temporary name is recorded first, then the fragment goes on where it
+// stopped once it is checked. Otherwise the temporary name is chosen again by
+// the same rule as before the first send: the fragment goes only where the
+// record shows it is ours and unchanged, and one whose bytes do not match the
+// file is left where it is, as someone else's. `tomados` are names of the
+// batch's other files, never chosen nor removed.
+void TFrmAtualiza::PreparaRetomada(ftp::FtpClient& c, ftp::UploadItem& item, Arquivo& a,
+                                   const ftp::FileStamp& anotado, bool& aceitoNoNome,
+                                   FimDeEnvio& fim, const ArquivoFragmentos& fragmentos,
+                                   const std::vector<std::string>& tomados) const {
+    item.resumeAt = 0;
+    FimDeEnvio perdido;
+    perdido.temporario = item.tempName;
+    perdido.aceito = aceitoNoNome;
+    perdido.tamanhoLocal = a.tamanho;
+    fragmentos.Aplica(RegistroAposEnvio(servidor_, pasta_, {perdido}, ArquivoFragmentos::Agora()));
+    const ftp::ResumePlan plano = ftp::CheckUploadResume(c, item.localPath, item.tempName, anotado);
+    if (plano.reason == ftp::FromStartReason::None) {
+        item.resumeAt = plano.offset;
+        if (!aceitoNoNome)
+            fragmentos.Aplica(IntencoesDeEnvio(servidor_, pasta_, {item.tempName}, {a.tamanho},
+                                               ArquivoFragmentos::Agora()));
+        return;
+    }
+    if (plano.reason == ftp::FromStartReason::TailDiffers) {
+        // Not the file's bytes: whatever is there is not ours to remove.
+        MudancasRegistro alheio;
+        alheio.esquecer.push_back({servidor_, pasta_, item.tempName, 0, {}, {}, 0});
+        fragmentos.Aplica(alheio);
+    }
+    const std::vector<std::optional<std::string>> outro =
+        TemporariosNaPasta(c, fragmentos, servidor_, pasta_, {item.finalName}, tomados);
+    if (!outro.front())
+        throw ftp::FtpError(ftp::FtpError::Kind::Reply, "no free temporary name");
+    item.tempName = *outro.front();
+    a.temp = item.tempName;
+    aceitoNoNome = false;
+    fim = FimDeEnvio{};
+    fim.temporario = item.tempName;
+    fragmentos.Aplica(IntencoesDeEnvio(servidor_, pasta_, {item.tempName}, {a.tamanho},
+                                       ArquivoFragmentos::Agora()));
+}
+
+namespace {
+
+// The send of a file stopped because the connection went (not a cancel): the
+// loop connects again and the file goes on.
+bool PerdidoAoEnviar(const ftp::FtpClient& c, const ftp::UploadResult& r) {
+    return r.step == ftp::UploadStep::Send && r.error && !c.Connected() &&
+           r.error->kind() != ftp::FtpError::Kind::Cancelled;
+}
+
+} // namespace
+
 // One file, through a line that may drop: a lost connection is made again and
-// the fragment under the temporary name goes on where it stopped once it is
-// checked. Otherwise the temporary name is chosen again by the same rule as
-// before the first send, with what the lost attempt left recorded first: the
-// fragment goes only where the record shows it is ours and unchanged, and one
-// whose bytes do not match the file is left where it is, as someone else's.
+// the file goes on by PreparaRetomada.
 void TFrmAtualiza::EnviaUmReconectando(ftp::UploadItem& item, Arquivo& a,
                                        const ArquivoFragmentos& fragmentos,
                                        const ftp::UploadBatchEvents& eventos,
@@ -478,50 +541,116 @@ void TFrmAtualiza::EnviaUmReconectando(ftp::UploadItem& item, Arquivo& a,
     TransfereReconectando(pasta_, [&](ftp::FtpClient& c, bool retomada) {
         cliente = &c;
         item.resumeAt = 0;
-        if (retomada) {
-            FimDeEnvio perdido;
-            perdido.temporario = item.tempName;
-            perdido.aceito = aceitoNoNome;
-            perdido.tamanhoLocal = a.tamanho;
-            fragmentos.Aplica(
-                RegistroAposEnvio(servidor_, pasta_, {perdido}, ArquivoFragmentos::Agora()));
-            const ftp::ResumePlan plano =
-                ftp::CheckUploadResume(c, item.localPath, item.tempName, anotado);
-            if (plano.reason == ftp::FromStartReason::None) {
-                item.resumeAt = plano.offset;
-                if (!aceitoNoNome)
-                    fragmentos.Aplica(IntencoesDeEnvio(servidor_, pasta_, {item.tempName},
-                                                       {a.tamanho}, ArquivoFragmentos::Agora()));
-            } else {
-                if (plano.reason == ftp::FromStartReason::TailDiffers) {
-                    // Not the file's bytes: whatever is there is not ours to remove.
-                    MudancasRegistro alheio;
-                    alheio.esquecer.push_back({servidor_, pasta_, item.tempName, 0, {}, {}, 0});
-                    fragmentos.Aplica(alheio);
-                }
-                const std::vector<std::optional<std::string>> outro =
-                    TemporariosNaPasta(c, fragmentos, servidor_, pasta_, {item.finalName});
-                if (!outro.front())
-                    throw ftp::FtpError(ftp::FtpError::Kind::Reply, "no free temporary name");
-                item.tempName = *outro.front();
-                a.temp = item.tempName;
-                aceitoNoNome = false;
-                fim = FimDeEnvio{};
-                fim.temporario = item.tempName;
-                fragmentos.Aplica(IntencoesDeEnvio(servidor_, pasta_, {item.tempName}, {a.tamanho},
-                                                   ArquivoFragmentos::Agora()));
-            }
-        }
+        if (retomada)
+            PreparaRetomada(c, item, a, anotado, aceitoNoNome, fim, fragmentos, {});
         ContagemComecaEm(item.resumeAt);
         resultados = ftp::SafeUploadBatch(c, {item}, eventos);
         const ftp::UploadResult& r = resultados.front();
         aceitoNoNome = aceitoNoNome || r.accepted;
         fim.aceito = aceitoNoNome;
         // Lost while sending: the loop connects again.
-        if (r.step == ftp::UploadStep::Send && r.error && !c.Connected() &&
-            r.error->kind() != ftp::FtpError::Kind::Cancelled)
+        if (PerdidoAoEnviar(c, r))
             throw *r.error;
     });
+}
+
+// The files one after the other on the window's session, through a line that
+// may drop: a lost connection is made again, the file it stopped goes on by
+// PreparaRetomada, and the batch goes on with the files after it. A file whose
+// send had ended when the connection went (its rename, for one) keeps what it
+// came to. `resultados` has one result per item, NotSent for those never reached.
+void TFrmAtualiza::EnviaLoteReconectando(std::vector<ftp::UploadItem>& itens,
+                                         const std::vector<std::size_t>& quem,
+                                         const ArquivoFragmentos& fragmentos,
+                                         const ftp::UploadBatchEvents& eventos,
+                                         ftp::FtpClient*& cliente,
+                                         std::vector<ftp::UploadResult>& resultados,
+                                         std::vector<FimDeEnvio>& fins) {
+    resultados.assign(itens.size(), ftp::UploadResult{});
+    std::vector<ftp::FileStamp> anotados;
+    for (std::size_t k = 0; k < itens.size(); ++k) {
+        anotados.push_back(ftp::LocalStamp(itens[k].localPath));
+        fins[k].temporario = itens[k].tempName;
+        fins[k].tamanhoLocal = arquivos_[quem[k]].tamanho;
+    }
+    std::vector<bool> aceitos(itens.size(), false);
+    std::size_t proximo = 0;            // the first item not yet ended
+    std::optional<std::size_t> perdido; // the item whose send the connection took
+    try {
+        TransfereReconectando(pasta_, [&](ftp::FtpClient& c, bool retomada) {
+            cliente = &c;
+            if (retomada && perdido) {
+                const std::size_t k = *perdido;
+                bool aceito = aceitos[k];
+                PreparaRetomada(c, itens[k], arquivos_[quem[k]], anotados[k], aceito, fins[k],
+                                fragmentos, NomesDosOutros(itens, k));
+                aceitos[k] = aceito;
+            }
+            const std::size_t inicio = proximo;
+            const std::vector<ftp::UploadItem> resto(itens.begin() + static_cast<long>(inicio),
+                                                     itens.end());
+            ftp::UploadBatchEvents doResto;
+            doResto.starting = [&, inicio](std::size_t j) {
+                // The file that goes on keeps its figures: they go on from where
+                // the lost attempt left them.
+                if (perdido && *perdido == inicio + j) {
+                    ContagemComecaEm(itens[inicio + j].resumeAt);
+                    return;
+                }
+                ContagemComecaEm(0);
+                if (eventos.starting)
+                    eventos.starting(inicio + j);
+            };
+            doResto.verified = [&, inicio](std::size_t j) {
+                if (eventos.verified)
+                    eventos.verified(inicio + j);
+            };
+            doResto.finished = [&, inicio](std::size_t j, const ftp::UploadResult& r) {
+                // Not reached yet, or going on once connected again: told later.
+                if (r.outcome == ftp::UploadOutcome::NotSent || PerdidoAoEnviar(c, r))
+                    return;
+                if (eventos.finished)
+                    eventos.finished(inicio + j, r);
+            };
+            const std::vector<ftp::UploadResult> r = ftp::SafeUploadBatch(c, resto, doResto);
+            for (std::size_t j = 0; j < r.size(); ++j) {
+                const std::size_t k = inicio + j;
+                if (r[j].outcome == ftp::UploadOutcome::NotSent)
+                    break;
+                resultados[k] = r[j];
+                aceitos[k] = aceitos[k] || r[j].accepted;
+                fins[k].aceito = aceitos[k];
+                proximo = k + 1;
+                perdido.reset();
+                if (!r[j].error || !SessaoAcabou(c, *r[j].error) ||
+                    r[j].error->kind() == ftp::FtpError::Kind::Cancelled)
+                    continue;
+                if (PerdidoAoEnviar(c, r[j])) {
+                    proximo = k;
+                    perdido = k;
+                }
+                // The connection is made again for what is left.
+                if (proximo < itens.size())
+                    throw *r[j].error;
+            }
+        });
+    } catch (const ftp::FtpError& e) {
+        if (perdido) {
+            // The file that waited to go on ends here: stopped by the user's
+            // cancel while the line was down, or by the line that did not
+            // come back.
+            ftp::UploadResult& r = resultados[*perdido];
+            if (e.kind() == ftp::FtpError::Kind::Cancelled) {
+                r.outcome = ftp::UploadOutcome::Failed;
+                r.step = ftp::UploadStep::Send;
+                r.error = e;
+            }
+            r.accepted = aceitos[*perdido];
+            if (eventos.finished)
+                eventos.finished(*perdido, r);
+        }
+        throw;
+    }
 }
 
 void TFrmAtualiza::ComecaArquivo(std::size_t i) {

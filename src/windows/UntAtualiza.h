@@ -22,6 +22,7 @@ namespace ftp {
 struct UploadItem;
 struct UploadResult;
 struct UploadBatchEvents;
+struct FileStamp;
 } // namespace ftp
 
 class TFrmAtualiza : public JanelaTransferencia {
@@ -67,6 +68,19 @@ private:
     void EnviaUmReconectando(ftp::UploadItem& item, Arquivo& a, const ArquivoFragmentos& fragmentos,
                              const ftp::UploadBatchEvents& eventos, ftp::FtpClient*& cliente,
                              std::vector<ftp::UploadResult>& resultados, FimDeEnvio& fim);
+    // The files one after the other, connecting again when the line drops.
+    void EnviaLoteReconectando(std::vector<ftp::UploadItem>& itens,
+                               const std::vector<std::size_t>& quem,
+                               const ArquivoFragmentos& fragmentos,
+                               const ftp::UploadBatchEvents& eventos, ftp::FtpClient*& cliente,
+                               std::vector<ftp::UploadResult>& resultados,
+                               std::vector<FimDeEnvio>& fins);
+    // On a connection made again: where `item` goes on, or under which new
+    // temporary name it starts over.
+    void PreparaRetomada(ftp::FtpClient& c, ftp::UploadItem& item, Arquivo& a,
+                         const ftp::FileStamp& anotado, bool& aceitoNoNome, FimDeEnvio& fim,
+                         const ArquivoFragmentos& fragmentos,
+                         const std::vector<std::string>& tomados) const;
     // The local checks of file `i`, before anything on the server is touched.
     bool PodeEnviar(Arquivo& a) const;
     // After a delete of an old final file that went unanswered: a new connection
