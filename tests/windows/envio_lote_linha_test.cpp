@@ -55,6 +55,7 @@ protected:
         OpcoesPrincipal o;
         o.vsftpd = GetParam().vsftpd;
         o.linha = TestLinkOptions{.delayMs = 5, .mbitPerSecond = 80};
+        o.conexoesSimultaneas = GetParam().sessoes;
         f = std::make_unique<FixturePrincipal>(o);
     }
     void TearDown() override { f.reset(); }
@@ -96,7 +97,8 @@ protected:
 };
 
 // Four files of 2 MiB; the line drops every MiB and a half, four times: each
-// time every connection goes, the window connects again and goes on.
+// time every connection goes (over several sessions, all of them), the window
+// connects again and goes on.
 TEST_P(EnvioLotePelaLinha, CaiVariasVezesEChegaInteiro) {
     constexpr std::size_t kArquivos = 4;
     constexpr std::size_t kTamanho = 2 << 20;
@@ -133,7 +135,8 @@ TEST_P(EnvioLotePelaLinha, CaiVariasVezesEChegaInteiro) {
     for (std::size_t i = 0; i < kArquivos; ++i) {
         const fs::path final = f->PastaEmpresa() / ("PARTE-" + std::to_string(i) + ".BIN");
         EXPECT_TRUE(ReadAll(final) == conteudos[i]) << final;
-        EXPECT_FALSE(fs::exists(f->PastaEmpresa() / ("PARTE-" + std::to_string(i) + ".SUB")));
+        const fs::path sub = f->PastaEmpresa() / ("PARTE-" + std::to_string(i) + ".SUB");
+        EXPECT_FALSE(fs::exists(sub)) << fs::file_size(sub) << "\n" << f->Linha().Log();
     }
     // Little more than the batch crossed the line, either way.
     constexpr std::int64_t kTotal = kArquivos * kTamanho;
@@ -151,7 +154,9 @@ TEST_P(EnvioLotePelaLinha, CaiVariasVezesEChegaInteiro) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Servidores, EnvioLotePelaLinha,
-                         ::testing::Values(Caso{"PyFtpd", false, 1}, Caso{"Vsftpd", true, 1}),
+                         ::testing::Values(Caso{"PyFtpd", false, 1}, Caso{"Vsftpd", true, 1},
+                                           Caso{"PyFtpdTresSessoes", false, 3},
+                                           Caso{"VsftpdTresSessoes", true, 3}),
                          [](const auto& info) { return std::string(info.param.nome); });
 
 } // namespace
