@@ -180,8 +180,8 @@ Configuracao Configuracao::Carrega(const QString& caminhoIni) {
         throw ErroConfiguracao(arquivo, QStringLiteral("Geral/PrefixoSenha"));
     c.tempoOciosoSegundos = l.Inteiro(QStringLiteral("Geral/TempoOcioso"), 60, 1, 86400);
     c.esperaReconexaoPorcento = l.Inteiro(QStringLiteral("Geral/EsperaReconexao"), 100, 0, 1000);
-    c.conexoesSimultaneas = l.Inteiro(QStringLiteral("Geral/ConexoesSimultaneas"),
-                                      kConexoesPadrao, kConexoesMinimo, kConexoesMaximo);
+    c.conexoesSimultaneas = l.Inteiro(QStringLiteral("Geral/ConexoesSimultaneas"), kConexoesPadrao,
+                                      kConexoesMinimo, kConexoesMaximo);
     c.raizUnidade = l.Opcional(QStringLiteral("Geral/RaizUnidade")).value_or(QString()).trimmed();
     c.confereHash = l.ConfereHash(QStringLiteral("Geral/ConfereHash"));
     for (int i = 0; i < 3; ++i) {
