@@ -135,8 +135,11 @@ TEST_P(EnvioLotePelaLinha, CaiVariasVezesEChegaInteiro) {
     for (std::size_t i = 0; i < kArquivos; ++i) {
         const fs::path final = f->PastaEmpresa() / ("PARTE-" + std::to_string(i) + ".BIN");
         EXPECT_TRUE(ReadAll(final) == conteudos[i]) << final;
+        // A temporary file may stay only where a cut came between an APPE and
+        // its reply: empty, and not known to be the program's.
         const fs::path sub = f->PastaEmpresa() / ("PARTE-" + std::to_string(i) + ".SUB");
-        EXPECT_FALSE(fs::exists(sub)) << fs::file_size(sub) << "\n" << f->Linha().Log();
+        if (fs::exists(sub))
+            EXPECT_EQ(fs::file_size(sub), 0u) << sub;
     }
     // Little more than the batch crossed the line, either way.
     constexpr std::int64_t kTotal = kArquivos * kTamanho;
