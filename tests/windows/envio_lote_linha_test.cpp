@@ -96,13 +96,13 @@ protected:
     Desfecho desfecho_ = Desfecho::NadaFeito;
 };
 
-// Four files of 2 MiB; the line drops every MiB and a half, four times: each
+// Four files of 3 MiB; the line drops every 2 MiB, four times: each
 // time every connection goes (over several sessions, all of them), the window
 // connects again and goes on.
 TEST_P(EnvioLotePelaLinha, CaiVariasVezesEChegaInteiro) {
     constexpr std::size_t kArquivos = 4;
-    constexpr std::size_t kTamanho = 2 << 20;
-    constexpr std::int64_t kEntreCortes = 3 << 19;
+    constexpr std::size_t kTamanho = 3 << 20;
+    constexpr std::int64_t kEntreCortes = 2 << 20;
     constexpr int kCortes = 4;
     std::vector<std::string> conteudos;
     for (std::size_t i = 0; i < kArquivos; ++i) {
