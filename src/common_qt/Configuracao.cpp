@@ -1,5 +1,6 @@
 #include "Configuracao.h"
 
+#include "AgendaLote.h"
 #include "ArquivoIni.h"
 #include "ChavesConfiguracao.h"
 #include "RegrasAcesso.h"
@@ -179,6 +180,8 @@ Configuracao Configuracao::Carrega(const QString& caminhoIni) {
         throw ErroConfiguracao(arquivo, QStringLiteral("Geral/PrefixoSenha"));
     c.tempoOciosoSegundos = l.Inteiro(QStringLiteral("Geral/TempoOcioso"), 60, 1, 86400);
     c.esperaReconexaoPorcento = l.Inteiro(QStringLiteral("Geral/EsperaReconexao"), 100, 0, 1000);
+    c.conexoesSimultaneas = l.Inteiro(QStringLiteral("Geral/ConexoesSimultaneas"), kConexoesPadrao,
+                                      kConexoesMinimo, kConexoesMaximo);
     c.raizUnidade = l.Opcional(QStringLiteral("Geral/RaizUnidade")).value_or(QString()).trimmed();
     c.confereHash = l.ConfereHash(QStringLiteral("Geral/ConfereHash"));
     for (int i = 0; i < 3; ++i) {

@@ -63,6 +63,9 @@ struct Configuracao {
     // The waits before each attempt to connect again after a lost connection,
     // in percent of 2, 4, 8, 15 and 30 seconds (the tests shorten them).
     int esperaReconexaoPorcento = 100;
+    // Sessions an upload of several files uses at once (the main window's and
+    // extra ones logged in with the same account).
+    int conexoesSimultaneas = 3;
     QString arquivo; // where it was read from
 
     // The FTP password of profile `perfil`: its own, else the general one.

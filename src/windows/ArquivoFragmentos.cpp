@@ -6,7 +6,18 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <mutex>
+
 namespace zev {
+
+namespace {
+// The sessions of a batch sent side by side change the record from threads of
+// their own: each change reads the file and writes it whole, one at a time.
+std::mutex& TravaRegistro() {
+    static std::mutex trava;
+    return trava;
+}
+} // namespace
 
 ArquivoFragmentos::ArquivoFragmentos(QString caminho) : caminho_(std::move(caminho)) {}
 
@@ -20,6 +31,11 @@ QString ArquivoFragmentos::CaminhoDoUsuario(const Plataforma* plataforma) {
 RegistroFragmentos ArquivoFragmentos::Le() const {
     if (caminho_.isEmpty())
         return {};
+    const std::lock_guard<std::mutex> trava(TravaRegistro());
+    return LeSemTrava();
+}
+
+RegistroFragmentos ArquivoFragmentos::LeSemTrava() const {
     QFile arquivo(caminho_);
     if (!arquivo.open(QIODevice::ReadOnly))
         return {};
@@ -29,6 +45,11 @@ RegistroFragmentos ArquivoFragmentos::Le() const {
 void ArquivoFragmentos::Grava(const RegistroFragmentos& registro) const {
     if (caminho_.isEmpty())
         return;
+    const std::lock_guard<std::mutex> trava(TravaRegistro());
+    GravaSemTrava(registro);
+}
+
+void ArquivoFragmentos::GravaSemTrava(const RegistroFragmentos& registro) const {
     QDir().mkpath(QFileInfo(caminho_).absolutePath());
     QSaveFile arquivo(caminho_);
     if (!arquivo.open(QIODevice::WriteOnly))
@@ -45,9 +66,12 @@ std::int64_t ArquivoFragmentos::Agora() {
 void ArquivoFragmentos::Aplica(const MudancasRegistro& mudancas) const {
     if (mudancas.anotar.empty() && mudancas.esquecer.empty())
         return;
-    RegistroFragmentos registro = Le();
+    if (caminho_.isEmpty())
+        return;
+    const std::lock_guard<std::mutex> trava(TravaRegistro());
+    RegistroFragmentos registro = LeSemTrava();
     registro.Aplica(mudancas);
-    Grava(registro);
+    GravaSemTrava(registro);
 }
 
 } // namespace zev

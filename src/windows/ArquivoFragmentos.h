@@ -33,6 +33,9 @@ public:
     void Aplica(const MudancasRegistro& mudancas) const;
 
 private:
+    RegistroFragmentos LeSemTrava() const;
+    void GravaSemTrava(const RegistroFragmentos& registro) const;
+
     QString caminho_;
 };
 

@@ -451,12 +451,21 @@ void JanelaTransferencia::TransfereReconectando(
     }
 }
 
-void JanelaTransferencia::EsperaReconexao(int tentativa, int milissegundos) {
+void JanelaTransferencia::MostraReconexao(int tentativa) {
     tentativaReconexao_ = tentativa;
     Progresso->hide();
     LblMensagem->setText(
         QString::fromStdString(TextoReconectando(tentativa, TentativasReconexao::kMaximo)));
     LblMensagem->show();
+}
+
+void JanelaTransferencia::CancelaChamadas() {
+    if (servicos_.sessao)
+        servicos_.sessao->Cancela();
+}
+
+void JanelaTransferencia::EsperaReconexao(int tentativa, int milissegundos) {
+    MostraReconexao(tentativa);
     QPointer<JanelaTransferencia> eu(this);
     QElapsedTimer relogio;
     relogio.start();
@@ -523,8 +532,7 @@ void JanelaTransferencia::PedeCancelamento() {
     // Cancelled already: what the window still asks of the server after the
     // cancel (a look at what it left) ends at once, without a second question.
     if (cancelado_) {
-        if (servicos_.sessao)
-            servicos_.sessao->Cancela();
+        CancelaChamadas();
         return;
     }
     QPointer<JanelaTransferencia> eu(this);
@@ -544,8 +552,7 @@ void JanelaTransferencia::PedeCancelamento() {
     // The engine ends the call under way within a fraction of a second,
     // whatever the server does, and refuses every later one on this
     // connection: nothing more is sent for a transfer the user stopped.
-    if (servicos_.sessao)
-        servicos_.sessao->Cancela();
+    CancelaChamadas();
 }
 
 void JanelaTransferencia::Protege(const std::function<void()>& tratador) {

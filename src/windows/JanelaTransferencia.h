@@ -40,6 +40,8 @@ struct ServicosTransferencia {
     QString registroFragmentos;             // the fragments' record file; empty: none kept
     // The waits before each attempt to connect again, in percent of the usual ones.
     int esperaReconexaoPorcento = 100;
+    // Sessions a batch may use at once (ConexoesSimultaneas).
+    int conexoesSimultaneas = 1;
 };
 
 // The texts by which the two windows differ.
@@ -101,7 +103,7 @@ public:
     // Recomputes and shows every progress figure, then lets the window paint.
     void AtualizaProcesso();
     // A work event for this window: the running count, then a refresh.
-    void RecebeTrabalho(qint64 contagem);
+    virtual void RecebeTrabalho(qint64 contagem);
 
     // The attempt to connect again under way after a lost connection (1 to 5),
     // 0 while none is.
@@ -179,6 +181,11 @@ protected:
     void EsperaReconexao(int tentativa, int milissegundos);
     // The status line gives the band back to the bar.
     void FimDaReconexao();
+    // The status line of attempt `tentativa` to connect again in the band.
+    void MostraReconexao(int tentativa);
+    // Ends every FTP call of the transfer under way: the session's, and those a
+    // window runs on sessions of its own. Thread-safe, as the engine's Cancel.
+    virtual void CancelaChamadas();
 
     // The end, whatever the outcome: the result noted, SAIR back and focused,
     // the transfer button stays off so a window transfers at most once.

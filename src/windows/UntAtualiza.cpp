@@ -1,5 +1,6 @@
 #include "UntAtualiza.h"
 
+#include "AgendaLote.h"
 #include "ArquivoFragmentos.h"
 #include "ArquivoInterrompidas.h"
 #include "Caixas.h"
@@ -14,11 +15,13 @@
 #include "MensagensFtp.h"
 #include "NomesTransferencia.h"
 #include "Plataforma.h"
+#include "Reconexao.h"
 #include "RegrasAcesso.h"
 #include "RegrasListagem.h"
 #include "ResumeTransfer.h"
 #include "SafeUpload.h"
 #include "SessaoFtp.h"
+#include "SessoesLote.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -31,6 +34,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -169,12 +173,15 @@ std::vector<RemotoListado> ListagemMedida(ftp::FtpClient& c, const RegistroFragm
 
 // The temporary names for `finais` in the current folder, from one listing,
 // by EscolheTemporarios: the leftovers it allows go first, and one the server
-// will not delete leaves its name taken for a new choice.
+// will not delete leaves its name taken for a new choice, as `tomados` are.
 std::vector<std::optional<std::string>>
 TemporariosNaPasta(ftp::FtpClient& c, const ArquivoFragmentos& arquivo, const std::string& servidor,
-                   const std::string& pasta, const std::vector<std::string>& finais) {
+                   const std::string& pasta, const std::vector<std::string>& finais,
+                   const std::vector<std::string>& tomados = {}) {
     RegistroFragmentos registro = arquivo.Le();
     PedidoTemporarios pedido;
+    // Names of the batch's other files: theirs, whatever the record says.
+    pedido.recusados = tomados;
     pedido.servidor = servidor;
     pedido.pasta = pasta;
     pedido.listagem = ListagemMedida(c, registro, servidor, pasta);
@@ -217,6 +224,29 @@ std::int64_t TamanhoRemoto(ftp::FtpClient& c, const std::string& nome) {
     return tamanho >= 0 ? tamanho : ftp::ListedSize(c, nome).value_or(-1);
 }
 
+// How file `item` ended, for the record of fragments: what a failed send left
+// is measured while the session still stands.
+FimDeEnvio FimDoArquivo(ftp::FtpClient& c, const std::string& temporario, std::int64_t tamanhoLocal,
+                        const ftp::UploadResult& r) {
+    FimDeEnvio fim;
+    fim.temporario = temporario;
+    fim.tamanhoLocal = tamanhoLocal;
+    // Any other outcome put the whole file under one of its names.
+    fim.enviado =
+        r.outcome != ftp::UploadOutcome::Failed && r.outcome != ftp::UploadOutcome::NotSent;
+    fim.aceito = r.accepted;
+    if (!fim.enviado && fim.aceito && !(r.error && SessaoAcabou(c, *r.error))) {
+        try {
+            fim.tamanho = TamanhoRemoto(c, fim.temporario);
+            fim.hora = c.ModifiedTime(fim.temporario);
+            fim.medido = true;
+        } catch (const ftp::FtpError&) {
+            // Not measured: recorded as taken with its size unknown.
+        }
+    }
+    return fim;
+}
+
 // The error a failed file shows after the sentence that it failed: the
 // engine's failure, except where only the sizes differed or the file changed
 // while it was sent, or the session was lost during the rename.
@@ -228,6 +258,18 @@ QString DetalheDaFalha(const ftp::UploadResult& r) {
     if (r.outcome == ftp::UploadOutcome::Unconfirmed)
         return {};
     return TextoErroFtp(*r.error);
+}
+
+// The names the other items of the batch go by: their temporary and final names.
+std::vector<std::string> NomesDosOutros(const std::vector<ftp::UploadItem>& itens, std::size_t k) {
+    std::vector<std::string> nomes;
+    for (std::size_t j = 0; j < itens.size(); ++j) {
+        if (j == k)
+            continue;
+        nomes.push_back(itens[j].tempName);
+        nomes.push_back(itens[j].finalName);
+    }
+    return nomes;
 }
 
 } // namespace
@@ -362,23 +404,8 @@ void TFrmAtualiza::Envia() {
         emit NoticiaDoEnvio(static_cast<int>(Noticia::Verificado), quem[k], false);
     };
     eventos.finished = [&](std::size_t k, const ftp::UploadResult& r) {
-        FimDeEnvio& fim = fins[k];
-        fim = FimDeEnvio{}; // an attempt before a lost connection leaves nothing stale
-        fim.temporario = itens[k].tempName;
-        fim.tamanhoLocal = arquivos_[quem[k]].tamanho;
-        // Any other outcome put the whole file under one of its names.
-        fim.enviado =
-            r.outcome != ftp::UploadOutcome::Failed && r.outcome != ftp::UploadOutcome::NotSent;
-        fim.aceito = r.accepted;
-        if (!fim.enviado && fim.aceito && !(r.error && SessaoAcabou(*cliente, *r.error))) {
-            try {
-                fim.tamanho = TamanhoRemoto(*cliente, fim.temporario);
-                fim.hora = cliente->ModifiedTime(fim.temporario);
-                fim.medido = true;
-            } catch (const ftp::FtpError&) {
-                // Not measured: recorded as taken with its size unknown.
-            }
-        }
+        // An attempt before a lost connection leaves nothing stale.
+        fins[k] = FimDoArquivo(*cliente, itens[k].tempName, arquivos_[quem[k]].tamanho, r);
         if (Lote())
             emit NoticiaDoEnvio(static_cast<int>(Noticia::Termina), quem[k],
                                 r.outcome == ftp::UploadOutcome::Sent);
@@ -386,14 +413,15 @@ void TFrmAtualiza::Envia() {
     std::vector<ftp::UploadResult> resultados;
     std::optional<ftp::FtpError> falhaDaChamada;
     try {
+        const int sessoes =
+            Lote() ? SessoesDoLote(Servicos().conexoesSimultaneas, itens.size()) : 1;
         if (!Lote() && itens.size() == 1)
             EnviaUmReconectando(itens.front(), arquivos_[quem.front()], fragmentos, eventos,
                                 cliente, resultados, fins.front());
+        else if (sessoes > 1)
+            EnviaEmParalelo(itens, quem, fragmentos, resultados, fins, sessoes);
         else
-            Ftp([&](ftp::FtpClient& c) {
-                cliente = &c;
-                resultados = ftp::SafeUploadBatch(c, itens, eventos);
-            });
+            EnviaLoteReconectando(itens, quem, fragmentos, eventos, cliente, resultados, fins);
     } catch (const ftp::FtpError& e) {
         // The user's cancel once the batch is over, or no call at all. What the
         // batch did stands.
@@ -472,12 +500,65 @@ void TFrmAtualiza::OlhaAposExclusaoIncerta() {
     }
 }
 
+// After a lost connection, on the new one: what the lost attempt left under
+// the temporary name is recorded first, then the fragment goes on where it
+// stopped once it is checked. Otherwise the temporary name is chosen again by
+// the same rule as before the first send: the fragment goes only where the
+// record shows it is ours and unchanged, and one whose bytes do not match the
+// file is left where it is, as someone else's. `tomados` are names of the
+// batch's other files, never chosen nor removed.
+ftp::FromStartReason TFrmAtualiza::PreparaRetomada(ftp::FtpClient& c, ftp::UploadItem& item,
+                                                   Arquivo& a, const ftp::FileStamp& anotado,
+                                                   bool& aceitoNoNome, FimDeEnvio& fim,
+                                                   const ArquivoFragmentos& fragmentos,
+                                                   const std::vector<std::string>& tomados) const {
+    item.resumeAt = 0;
+    FimDeEnvio perdido;
+    perdido.temporario = item.tempName;
+    perdido.aceito = aceitoNoNome;
+    perdido.tamanhoLocal = a.tamanho;
+    fragmentos.Aplica(RegistroAposEnvio(servidor_, pasta_, {perdido}, ArquivoFragmentos::Agora()));
+    const ftp::ResumePlan plano = ftp::CheckUploadResume(c, item.localPath, item.tempName, anotado);
+    if (plano.reason == ftp::FromStartReason::None) {
+        item.resumeAt = plano.offset;
+        if (!aceitoNoNome)
+            fragmentos.Aplica(IntencoesDeEnvio(servidor_, pasta_, {item.tempName}, {a.tamanho},
+                                               ArquivoFragmentos::Agora()));
+        return plano.reason;
+    }
+    if (plano.reason == ftp::FromStartReason::TailDiffers) {
+        // Not the file's bytes: whatever is there is not ours to remove.
+        MudancasRegistro alheio;
+        alheio.esquecer.push_back({servidor_, pasta_, item.tempName, 0, {}, {}, 0});
+        fragmentos.Aplica(alheio);
+    }
+    const std::vector<std::optional<std::string>> outro =
+        TemporariosNaPasta(c, fragmentos, servidor_, pasta_, {item.finalName}, tomados);
+    if (!outro.front())
+        throw ftp::FtpError(ftp::FtpError::Kind::Reply, "no free temporary name");
+    item.tempName = *outro.front();
+    a.temp = item.tempName;
+    aceitoNoNome = false;
+    fim = FimDeEnvio{};
+    fim.temporario = item.tempName;
+    fragmentos.Aplica(IntencoesDeEnvio(servidor_, pasta_, {item.tempName}, {a.tamanho},
+                                       ArquivoFragmentos::Agora()));
+    return plano.reason;
+}
+
+namespace {
+
+// The send of a file stopped because the connection went (not a cancel): the
+// loop connects again and the file goes on.
+bool PerdidoAoEnviar(const ftp::FtpClient& c, const ftp::UploadResult& r) {
+    return r.step == ftp::UploadStep::Send && r.error && !c.Connected() &&
+           r.error->kind() != ftp::FtpError::Kind::Cancelled;
+}
+
+} // namespace
+
 // One file, through a line that may drop: a lost connection is made again and
-// the fragment under the temporary name goes on where it stopped once it is
-// checked. Otherwise the temporary name is chosen again by the same rule as
-// before the first send, with what the lost attempt left recorded first: the
-// fragment goes only where the record shows it is ours and unchanged, and one
-// whose bytes do not match the file is left where it is, as someone else's.
+// the file goes on by PreparaRetomada.
 void TFrmAtualiza::EnviaUmReconectando(ftp::UploadItem& item, Arquivo& a,
                                        const ArquivoFragmentos& fragmentos,
                                        const ftp::UploadBatchEvents& eventos,
@@ -493,42 +574,16 @@ void TFrmAtualiza::EnviaUmReconectando(ftp::UploadItem& item, Arquivo& a,
     bool aceitoNoNome = desdeAnterior > 0;
     TransfereReconectando(pasta_, [&](ftp::FtpClient& c, bool retomada) {
         cliente = &c;
-        item.resumeAt = retomada ? 0 : desdeAnterior;
+        item.resumeAt = 0;
         if (retomada) {
-            FimDeEnvio perdido;
-            perdido.temporario = item.tempName;
-            perdido.aceito = aceitoNoNome;
-            perdido.tamanhoLocal = a.tamanho;
-            fragmentos.Aplica(
-                RegistroAposEnvio(servidor_, pasta_, {perdido}, ArquivoFragmentos::Agora()));
-            const ftp::ResumePlan plano =
-                ftp::CheckUploadResume(c, item.localPath, item.tempName, anotado);
-            if (plano.reason == ftp::FromStartReason::None) {
-                item.resumeAt = plano.offset;
-                if (!aceitoNoNome)
-                    fragmentos.Aplica(IntencoesDeEnvio(servidor_, pasta_, {item.tempName},
-                                                       {a.tamanho}, ArquivoFragmentos::Agora()));
-            } else {
-                recomeco_ = MotivoDoRecomeco(plano.reason);
+            const ftp::FromStartReason motivo =
+                PreparaRetomada(c, item, a, anotado, aceitoNoNome, fim, fragmentos, {});
+            if (motivo != ftp::FromStartReason::None) {
+                recomeco_ = MotivoDoRecomeco(motivo);
                 recomecoAposQueda_ = true;
-                if (plano.reason == ftp::FromStartReason::TailDiffers) {
-                    // Not the file's bytes: whatever is there is not ours to remove.
-                    MudancasRegistro alheio;
-                    alheio.esquecer.push_back({servidor_, pasta_, item.tempName, 0, {}, {}, 0});
-                    fragmentos.Aplica(alheio);
-                }
-                const std::vector<std::optional<std::string>> outro =
-                    TemporariosNaPasta(c, fragmentos, servidor_, pasta_, {item.finalName});
-                if (!outro.front())
-                    throw ftp::FtpError(ftp::FtpError::Kind::Reply, "no free temporary name");
-                item.tempName = *outro.front();
-                a.temp = item.tempName;
-                aceitoNoNome = false;
-                fim = FimDeEnvio{};
-                fim.temporario = item.tempName;
-                fragmentos.Aplica(IntencoesDeEnvio(servidor_, pasta_, {item.tempName}, {a.tamanho},
-                                                   ArquivoFragmentos::Agora()));
             }
+        } else {
+            item.resumeAt = desdeAnterior;
         }
         ContagemComecaEm(item.resumeAt);
         resultados = ftp::SafeUploadBatch(c, {item}, eventos);
@@ -536,10 +591,368 @@ void TFrmAtualiza::EnviaUmReconectando(ftp::UploadItem& item, Arquivo& a,
         aceitoNoNome = aceitoNoNome || r.accepted;
         fim.aceito = aceitoNoNome;
         // Lost while sending: the loop connects again.
-        if (r.step == ftp::UploadStep::Send && r.error && !c.Connected() &&
-            r.error->kind() != ftp::FtpError::Kind::Cancelled)
+        if (PerdidoAoEnviar(c, r))
             throw *r.error;
     });
+}
+
+// The files one after the other on the window's session, through a line that
+// may drop: a lost connection is made again, the file it stopped goes on by
+// PreparaRetomada, and the batch goes on with the files after it. A file whose
+// send had ended when the connection went (its rename, for one) keeps what it
+// came to. `resultados` has one result per item, NotSent for those never reached.
+void TFrmAtualiza::EnviaLoteReconectando(std::vector<ftp::UploadItem>& itens,
+                                         const std::vector<std::size_t>& quem,
+                                         const ArquivoFragmentos& fragmentos,
+                                         const ftp::UploadBatchEvents& eventos,
+                                         ftp::FtpClient*& cliente,
+                                         std::vector<ftp::UploadResult>& resultados,
+                                         std::vector<FimDeEnvio>& fins) {
+    resultados.assign(itens.size(), ftp::UploadResult{});
+    std::vector<ftp::FileStamp> anotados;
+    for (std::size_t k = 0; k < itens.size(); ++k) {
+        anotados.push_back(ftp::LocalStamp(itens[k].localPath));
+        fins[k].temporario = itens[k].tempName;
+        fins[k].tamanhoLocal = arquivos_[quem[k]].tamanho;
+    }
+    std::vector<bool> aceitos(itens.size(), false);
+    std::size_t proximo = 0;            // the first item not yet ended
+    std::optional<std::size_t> perdido; // the item whose send the connection took
+    try {
+        TransfereReconectando(pasta_, [&](ftp::FtpClient& c, bool retomada) {
+            cliente = &c;
+            if (retomada && perdido) {
+                const std::size_t k = *perdido;
+                bool aceito = aceitos[k];
+                PreparaRetomada(c, itens[k], arquivos_[quem[k]], anotados[k], aceito, fins[k],
+                                fragmentos, NomesDosOutros(itens, k));
+                aceitos[k] = aceito;
+            }
+            const std::size_t inicio = proximo;
+            const std::vector<ftp::UploadItem> resto(itens.begin() + static_cast<long>(inicio),
+                                                     itens.end());
+            ftp::UploadBatchEvents doResto;
+            doResto.starting = [&, inicio](std::size_t j) {
+                // The file that goes on keeps its figures: they go on from where
+                // the lost attempt left them.
+                if (perdido && *perdido == inicio + j) {
+                    ContagemComecaEm(itens[inicio + j].resumeAt);
+                    return;
+                }
+                ContagemComecaEm(0);
+                if (eventos.starting)
+                    eventos.starting(inicio + j);
+            };
+            doResto.verified = [&, inicio](std::size_t j) {
+                if (eventos.verified)
+                    eventos.verified(inicio + j);
+            };
+            doResto.finished = [&, inicio](std::size_t j, const ftp::UploadResult& r) {
+                // Not reached yet, or going on once connected again: told later.
+                if (r.outcome == ftp::UploadOutcome::NotSent || PerdidoAoEnviar(c, r))
+                    return;
+                if (eventos.finished)
+                    eventos.finished(inicio + j, r);
+            };
+            const std::vector<ftp::UploadResult> r = ftp::SafeUploadBatch(c, resto, doResto);
+            for (std::size_t j = 0; j < r.size(); ++j) {
+                const std::size_t k = inicio + j;
+                if (r[j].outcome == ftp::UploadOutcome::NotSent)
+                    break;
+                resultados[k] = r[j];
+                aceitos[k] = aceitos[k] || r[j].accepted;
+                fins[k].aceito = aceitos[k];
+                proximo = k + 1;
+                perdido.reset();
+                if (!r[j].error || !SessaoAcabou(c, *r[j].error) ||
+                    r[j].error->kind() == ftp::FtpError::Kind::Cancelled)
+                    continue;
+                if (PerdidoAoEnviar(c, r[j])) {
+                    proximo = k;
+                    perdido = k;
+                }
+                // The connection is made again for what is left.
+                if (proximo < itens.size())
+                    throw *r[j].error;
+            }
+        });
+    } catch (const ftp::FtpError& e) {
+        if (perdido) {
+            // The file that waited to go on ends here: stopped by the user's
+            // cancel while the line was down, or by the line that did not
+            // come back.
+            ftp::UploadResult& r = resultados[*perdido];
+            if (e.kind() == ftp::FtpError::Kind::Cancelled) {
+                r.outcome = ftp::UploadOutcome::Failed;
+                r.step = ftp::UploadStep::Send;
+                r.error = e;
+            }
+            r.accepted = aceitos[*perdido];
+            if (eventos.finished)
+                eventos.finished(*perdido, r);
+        }
+        throw;
+    }
+}
+
+// What the sessions of a batch sent over several at once share. Each file's
+// entries (its item, result and end) are written by the one session sending
+// it; the names of the other files are read, and a new temporary name chosen,
+// under `nomes`.
+struct TFrmAtualiza::Paralelo {
+    std::vector<ftp::UploadItem>& itens;
+    const std::vector<std::size_t>& quem;
+    const ArquivoFragmentos& fragmentos;
+    std::vector<ftp::FileStamp> anotados;
+    std::vector<ftp::UploadResult>& resultados;
+    std::vector<FimDeEnvio>& fins;
+    SessoesLote& sessoes;
+    AgendaLote& agenda;
+    int porcentoEspera;
+    std::mutex nomes;
+};
+
+namespace {
+
+// The line went (broke, went silent, or was already gone), or the server
+// would not take the session back yet (421: it still counts the lost one).
+bool LinhaCaiu(const ftp::FtpError& e) {
+    using Kind = ftp::FtpError::Kind;
+    return e.kind() == Kind::Connection || e.kind() == Kind::Timeout ||
+           e.kind() == Kind::NotConnected || (e.kind() == Kind::Reply && e.code() == 421);
+}
+
+} // namespace
+
+void TFrmAtualiza::EnviaEmParalelo(std::vector<ftp::UploadItem>& itens,
+                                   const std::vector<std::size_t>& quem,
+                                   const ArquivoFragmentos& fragmentos,
+                                   std::vector<ftp::UploadResult>& resultados,
+                                   std::vector<FimDeEnvio>& fins, int sessoes) {
+    resultados.assign(itens.size(), ftp::UploadResult{});
+    std::vector<ftp::FileStamp> anotados;
+    for (std::size_t k = 0; k < itens.size(); ++k) {
+        anotados.push_back(ftp::LocalStamp(itens[k].localPath));
+        fins[k].temporario = itens[k].tempName;
+        fins[k].tamanhoLocal = arquivos_[quem[k]].tamanho;
+    }
+    AgendaLote agenda(itens.size(), sessoes);
+    SessoesLote lote(Servicos().sessao->Ajustes(), pasta_);
+    Paralelo p{itens,
+               quem,
+               fragmentos,
+               std::move(anotados),
+               resultados,
+               fins,
+               lote,
+               agenda,
+               Servicos().esperaReconexaoPorcento,
+               {}};
+
+    // The band names the files under way and counts those ended; the figures
+    // are the whole batch's.
+    paralelo_ = true;
+    vias_.assign(static_cast<std::size_t>(sessoes), ViaNaTela{});
+    LblLote->setGeometry(6, 4, 380, LblLote->height());
+    ProgressoLote->setGeometry(390, ProgressoLote->y(), 273, ProgressoLote->height());
+    RecomecaArquivo();
+    MostraVias();
+    const QMetaObject::Connection noticias = connect(
+        this, &TFrmAtualiza::NoticiaDaVia, this,
+        [this](int noticia, int via, qulonglong indice, qlonglong valor) {
+            TrataNoticiaDaVia(static_cast<NoticiaVia>(noticia), via,
+                              static_cast<std::size_t>(indice), valor);
+        },
+        Qt::QueuedConnection);
+    const QMetaObject::Connection trabalho = connect(
+        this, &TFrmAtualiza::TrabalhoDaVia, this,
+        [this](int via, qlonglong contagem) { ContaDaVia(via, contagem); }, Qt::QueuedConnection);
+    QPointer<TFrmAtualiza> eu(this);
+    sessoesLote_ = &lote;
+    const auto fim = [&] {
+        // The window may have gone during the wait: then nothing of it is touched.
+        if (!eu)
+            return;
+        sessoesLote_ = nullptr;
+        QCoreApplication::processEvents();
+        disconnect(noticias);
+        disconnect(trabalho);
+        FimDaReconexao();
+    };
+    try {
+        Ftp([&](ftp::FtpClient& c) {
+            lote.Executa(
+                c, agenda,
+                [this, &p](ftp::FtpClient& cliente, std::size_t k, int via) {
+                    return EnviaNaVia(p, cliente, k, via);
+                },
+                [this](int via, std::int64_t contagem) {
+                    emit TrabalhoDaVia(via, static_cast<qlonglong>(contagem));
+                });
+        });
+    } catch (...) {
+        fim();
+        throw;
+    }
+    fim();
+}
+
+bool TFrmAtualiza::EnviaNaVia(Paralelo& p, ftp::FtpClient& c, std::size_t k, int via) {
+    ftp::UploadItem& item = p.itens[k];
+    Arquivo& a = arquivos_[p.quem[k]];
+    const auto conta = [&](NoticiaVia noticia, qint64 valor) {
+        emit NoticiaDaVia(static_cast<int>(noticia), via, static_cast<qulonglong>(p.quem[k]),
+                          static_cast<qlonglong>(valor));
+    };
+    // The file ends here: its result, its record, the window told.
+    const auto termina = [&](const ftp::UploadResult& r) {
+        p.resultados[k] = r;
+        p.fins[k] = FimDoArquivo(c, item.tempName, a.tamanho, r);
+        conta(NoticiaVia::Termina, r.outcome == ftp::UploadOutcome::Sent ? 1 : 0);
+    };
+    TentativasReconexao tentativas(p.porcentoEspera);
+    bool aceito = false; // the server took some attempt under the current temporary name
+    bool perdeu = false; // the line went while this file was sent
+    std::int64_t alcance = 0;
+    conta(NoticiaVia::Comeca, 0);
+    for (;;) {
+        ftp::FtpError falha(ftp::FtpError::Kind::NotConnected, "not connected");
+        try {
+            // A line lost after the file before had been sent (during its
+            // rename) is made again before this one goes.
+            if (perdeu || !c.Connected())
+                p.sessoes.Reconecta(c);
+            if (perdeu) {
+                const std::lock_guard<std::mutex> l(p.nomes);
+                PreparaRetomada(c, item, a, p.anotados[k], aceito, p.fins[k], p.fragmentos,
+                                NomesDosOutros(p.itens, k));
+                // Further than any attempt before: the attempts count again.
+                if (item.resumeAt > alcance) {
+                    tentativas.MoveuDados();
+                    alcance = item.resumeAt;
+                }
+            }
+            conta(NoticiaVia::Retoma, item.resumeAt);
+            ftp::UploadResult r = ftp::SafeUpload(c, item);
+            aceito = aceito || r.accepted;
+            r.accepted = aceito;
+            if (!PerdidoAoEnviar(c, r)) {
+                if (r.error && r.error->kind() == ftp::FtpError::Kind::Cancelled) {
+                    // The user's cancel, or the window closing: every session stops.
+                    p.sessoes.Cancela();
+                    p.agenda.Para();
+                }
+                termina(r);
+                return !r.error || !SessaoAcabou(c, *r.error) || LinhaCaiu(*r.error);
+            }
+            perdeu = true;
+            falha = *r.error;
+        } catch (const ftp::FtpError& e) {
+            falha = e;
+        }
+        ftp::UploadResult r;
+        r.outcome = ftp::UploadOutcome::Failed;
+        r.step = ftp::UploadStep::Send;
+        r.accepted = aceito;
+        r.error = p.sessoes.Cancelado()
+                      ? ftp::FtpError(ftp::FtpError::Kind::Cancelled, "cancelled by the user")
+                      : falha;
+        if (p.sessoes.Cancelado() || !LinhaCaiu(falha)) {
+            conta(NoticiaVia::Reconecta, 0);
+            termina(r);
+            return c.Connected();
+        }
+        const std::optional<int> espera = tentativas.ProximaEspera();
+        if (!espera) {
+            conta(NoticiaVia::Reconecta, 0);
+            termina(r);
+            return false;
+        }
+        conta(NoticiaVia::Reconecta, tentativas.Tentativa());
+        if (!p.sessoes.Espera(*espera)) {
+            r.error = ftp::FtpError(ftp::FtpError::Kind::Cancelled, "cancelled by the user");
+            conta(NoticiaVia::Reconecta, 0);
+            termina(r);
+            return false;
+        }
+    }
+}
+
+void TFrmAtualiza::TrataNoticiaDaVia(NoticiaVia noticia, int via, std::size_t i, qint64 valor) {
+    if (via < 0 || static_cast<std::size_t>(via) >= vias_.size() || i >= arquivos_.size())
+        return;
+    ViaNaTela& v = vias_[static_cast<std::size_t>(via)];
+    switch (noticia) {
+    case NoticiaVia::Comeca:
+        v = ViaNaTela{};
+        v.arquivo = i;
+        // The file panel shows the file that started last.
+        MostraArquivo(i);
+        EdtNome->setText(arquivos_[i].pedido.nomeFinal);
+        break;
+    case NoticiaVia::Reconecta:
+        v.tentativa = static_cast<int>(valor);
+        v.retomando = valor > 0;
+        break;
+    case NoticiaVia::Retoma:
+        v.base = valor;
+        v.retomando = false;
+        break;
+    case NoticiaVia::Termina:
+        // The batch's bar counts the files that arrived, and only those.
+        if (valor != 0)
+            feitoLote_ += arquivos_[i].tamanho;
+        ++concluidos_;
+        v = ViaNaTela{};
+        break;
+    }
+    MostraVias();
+}
+
+void TFrmAtualiza::ContaDaVia(int via, qint64 contagem) {
+    if (via < 0 || static_cast<std::size_t>(via) >= vias_.size())
+        return;
+    ViaNaTela& v = vias_[static_cast<std::size_t>(via)];
+    if (!v.arquivo || v.retomando)
+        return;
+    v.mostrado = std::clamp<qint64>(v.base + contagem, v.mostrado, arquivos_[*v.arquivo].tamanho);
+    if (contagem > 0)
+        v.tentativa = 0;
+    MostraVias();
+}
+
+void TFrmAtualiza::MostraVias() {
+    std::vector<std::size_t> numeros;
+    int tentativa = 0;
+    qint64 emCurso = 0;
+    for (const ViaNaTela& v : vias_) {
+        if (v.arquivo)
+            numeros.push_back(*v.arquivo + 1);
+        tentativa = std::max(tentativa, v.tentativa);
+        emCurso += v.mostrado;
+    }
+    std::sort(numeros.begin(), numeros.end());
+    LblLote->setText(
+        QString::fromStdString(TextoLoteEmCurso(numeros, arquivos_.size(), concluidos_)));
+    if (tentativa > 0)
+        MostraReconexao(tentativa);
+    else
+        FimDaReconexao();
+    FTransferido = feitoLote_ + emCurso;
+    AtualizaProcesso();
+}
+
+void TFrmAtualiza::RecebeTrabalho(qint64 contagem) {
+    if (paralelo_)
+        ContaDaVia(0, contagem);
+    else
+        JanelaTransferencia::RecebeTrabalho(contagem);
+}
+
+void TFrmAtualiza::CancelaChamadas() {
+    JanelaTransferencia::CancelaChamadas();
+    if (sessoesLote_)
+        sessoesLote_->Cancela();
 }
 
 void TFrmAtualiza::ComecaArquivo(std::size_t i) {

@@ -6,6 +6,7 @@
 // progress of the whole, and ends with one box for all.
 
 #include "JanelaTransferencia.h"
+#include "ResumeTransfer.h"
 #include "TransferenciasInterrompidas.h"
 
 #include <QString>
@@ -18,11 +19,13 @@
 namespace zev {
 
 class ArquivoFragmentos;
+class SessoesLote;
 struct FimDeEnvio;
 namespace ftp {
 struct UploadItem;
 struct UploadResult;
 struct UploadBatchEvents;
+struct FileStamp;
 } // namespace ftp
 
 class TFrmAtualiza : public JanelaTransferencia {
@@ -44,12 +47,31 @@ signals:
     // Sent from the FTP worker during a send: a Noticia, the file's place in
     // the request, and for Termina whether it arrived.
     void NoticiaDoEnvio(int noticia, qulonglong indice, bool enviado);
+    // Sent from a session of a batch sent over several at once: a NoticiaVia,
+    // the session, the file's place in the request and a value of the news.
+    void NoticiaDaVia(int noticia, int via, qulonglong indice, qlonglong valor);
+    // The running byte count of an extra session's transfer.
+    void TrabalhoDaVia(int via, qlonglong contagem);
+
+public:
+    void RecebeTrabalho(qint64 contagem) override;
 
 protected:
-    qint64 BytesATransferir() const override { return TamanhoEnvio; }
+    // Over several sessions at once the figures are the whole batch's.
+    qint64 BytesATransferir() const override { return paralelo_ ? totalLote_ : TamanhoEnvio; }
+    void CancelaChamadas() override;
 
 private:
     struct Arquivo;
+    struct Paralelo;
+    // What the window shows of one session of a batch sent over several.
+    struct ViaNaTela {
+        std::optional<std::size_t> arquivo; // the file under way
+        qint64 base = 0;                    // the byte the work events' count begins at
+        qint64 mostrado = 0;                // the most of the file shown as sent
+        int tentativa = 0;                  // the attempt to connect again under way
+        bool retomando = false;             // connecting again: its work events are no sending
+    };
 
     // Where one file ended up.
     enum class Etapa {
@@ -68,6 +90,33 @@ private:
     void EnviaUmReconectando(ftp::UploadItem& item, Arquivo& a, const ArquivoFragmentos& fragmentos,
                              const ftp::UploadBatchEvents& eventos, ftp::FtpClient*& cliente,
                              std::vector<ftp::UploadResult>& resultados, FimDeEnvio& fim);
+    // The files one after the other, connecting again when the line drops.
+    void EnviaLoteReconectando(std::vector<ftp::UploadItem>& itens,
+                               const std::vector<std::size_t>& quem,
+                               const ArquivoFragmentos& fragmentos,
+                               const ftp::UploadBatchEvents& eventos, ftp::FtpClient*& cliente,
+                               std::vector<ftp::UploadResult>& resultados,
+                               std::vector<FimDeEnvio>& fins);
+    // On a connection made again: where `item` goes on, or under which new
+    // temporary name it starts over, and why (None when it goes on).
+    ftp::FromStartReason PreparaRetomada(ftp::FtpClient& c, ftp::UploadItem& item, Arquivo& a,
+                                         const ftp::FileStamp& anotado, bool& aceitoNoNome,
+                                         FimDeEnvio& fim, const ArquivoFragmentos& fragmentos,
+                                         const std::vector<std::string>& tomados) const;
+    // The files over `sessoes` sessions at once (the window's own and extra
+    // ones), each by the safe path, each connecting again when its line drops.
+    void EnviaEmParalelo(std::vector<ftp::UploadItem>& itens, const std::vector<std::size_t>& quem,
+                         const ArquivoFragmentos& fragmentos,
+                         std::vector<ftp::UploadResult>& resultados, std::vector<FimDeEnvio>& fins,
+                         int sessoes);
+    // File `k` of the batch on session `via`, on that session's thread; false
+    // when the session's line did not come back.
+    bool EnviaNaVia(Paralelo& p, ftp::FtpClient& c, std::size_t k, int via);
+    enum class NoticiaVia { Comeca, Reconecta, Retoma, Termina };
+    void TrataNoticiaDaVia(NoticiaVia noticia, int via, std::size_t i, qint64 valor);
+    void ContaDaVia(int via, qint64 contagem);
+    // The band, the status line and the figures of the sessions at work.
+    void MostraVias();
     // The local checks of file `i`, before anything on the server is touched.
     bool PodeEnviar(Arquivo& a) const;
     // After a delete of an old final file that went unanswered: a new connection
@@ -99,6 +148,12 @@ private:
     // Why a fragment that was to go on was not used: the file went again from its first byte.
     MotivoRecomeco recomeco_ = MotivoRecomeco::Nenhum;
     bool recomecoAposQueda_ = true; // else the fragment of an earlier run
+    // Over several sessions at once: each one's figures, the files ended, and
+    // the sessions while they run (for the cancel).
+    bool paralelo_ = false;
+    std::vector<ViaNaTela> vias_;
+    std::size_t concluidos_ = 0;
+    SessoesLote* sessoesLote_ = nullptr;
 };
 
 } // namespace zev

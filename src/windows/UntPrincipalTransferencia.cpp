@@ -81,7 +81,8 @@ ResultadoTransferencia MostraJanela(TFrmPrincipal& dono, QPointer<Janela>& refer
         &dono,
         ServicosTransferencia{dono.sessao, plataforma,
                               ArquivoFragmentos::CaminhoDoUsuario(plataforma),
-                              config ? config->esperaReconexaoPorcento : 100},
+                              config ? config->esperaReconexaoPorcento : 100,
+                              config ? config->conexoesSimultaneas : 1},
         std::move(pedido));
     QPointer<Janela> viva(janela.get());
     referencia = janela.get();

@@ -44,6 +44,9 @@ PyFtpServer::PyFtpServer(const std::filesystem::path& root, PyFtpOptions options
     if (options.caseInsensitive) {
         argv.emplace_back("--case-insensitive");
     }
+    if (options.maxConsPerIp > 0) {
+        argv.insert(argv.end(), {"--max-cons-per-ip", std::to_string(options.maxConsPerIp)});
+    }
     if (options.listDots) {
         argv.emplace_back("--list-dots");
     }

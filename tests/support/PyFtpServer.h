@@ -32,7 +32,8 @@ struct PyFtpOptions {
     // A name finds the file of any letter case (accented letters included), as
     // on a server on Windows; a new file keeps the spelling it was made with.
     bool caseInsensitive = false;
-    bool hash = false; // HASH, chosen by OPTS HASH (SHA-1 until then), in FEAT
+    bool hash = false;    // HASH, chosen by OPTS HASH (SHA-1 until then), in FEAT
+    int maxConsPerIp = 0; // sessions from one address at once; 0: no limit
 };
 
 // pyftpdlib (Debian's python3-pyftpdlib under /usr/bin/python3) serving a folder

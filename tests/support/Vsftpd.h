@@ -29,6 +29,9 @@ struct VsftpdOptions {
     std::string pasvAddress = "127.0.0.1";
     std::uint16_t passiveMin = 61000;
     std::uint16_t passiveMax = 61499;
+    // Sessions from one address at once (0: no limit); one more is refused
+    // with 421 at the greeting.
+    int maxPerIp = 0;
 };
 
 // vsftpd standalone on 127.0.0.1, local accounts chrooted into the served root

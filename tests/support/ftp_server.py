@@ -469,6 +469,7 @@ def main():
     ap.add_argument("--case-insensitive", action="store_true")
     ap.add_argument("--log-level", default="INFO")
     ap.add_argument("--record")
+    ap.add_argument("--max-cons-per-ip", type=int, default=0)
     args = ap.parse_args()
 
     logging.basicConfig(level=getattr(logging, args.log_level.upper(), logging.INFO),
@@ -512,6 +513,9 @@ def main():
 
     server = FTPServer((args.host, 0), handler)
     server.max_cons = 64
+    # Sessions from one address at once (0: no limit); one more is refused
+    # with 421 at the greeting.
+    server.max_cons_per_ip = args.max_cons_per_ip
     print("PORT %d" % server.socket.getsockname()[1], flush=True)
     server.ioloop.call_every(0.05, stall_point)
     threading.Thread(target=watch_stdin, daemon=True).start()

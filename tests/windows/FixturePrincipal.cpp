@@ -52,6 +52,7 @@ FixturePrincipal::FixturePrincipal(OpcoesPrincipal opcoes) : opcoes_(std::move(o
             vo.ownRoots[usuario] = raizFtp_.path() / opcoes_.contaDaEmpresa;
         }
         senhaFtp = test::Vsftpd::PasswordOf(usuario);
+        vo.maxPerIp = opcoes_.vsftpdMaximoPorIp;
         if (linha_)
             vo = linha_->Behind(vo);
         vsftpd_ = std::make_unique<test::Vsftpd>(raizFtp_.path(), vo);
@@ -88,6 +89,7 @@ FixturePrincipal::FixturePrincipal(OpcoesPrincipal opcoes) : opcoes_(std::move(o
     // A fault test must not wait a minute for a dead server.
     config_.tempoOciosoSegundos = 10;
     config_.confereHash = opcoes_.confereHash;
+    config_.conexoesSimultaneas = opcoes_.conexoesSimultaneas;
     // A lost connection is tried again at once, not after seconds.
     config_.esperaReconexaoPorcento = 1;
     config_.arquivo = QStringLiteral("(memória)");

@@ -58,6 +58,10 @@ struct OpcoesPrincipal {
     std::optional<test::TestLinkOptions> linha;
     // ConfereHash of the settings.
     HashPolicy confereHash = HashPolicy::WhenOffered;
+    // vsftpd's max_per_ip: sessions it takes from this address at once (0: no limit).
+    int vsftpdMaximoPorIp = 0;
+    // ConexoesSimultaneas of the settings: one session, unless a test asks for more.
+    int conexoesSimultaneas = 1;
 };
 
 class FixturePrincipal {

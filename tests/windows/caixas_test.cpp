@@ -519,6 +519,12 @@ TEST_F(Config, MissingOrBadKeyIsNamedAndNoValueIsShown) {
         {"PrefixoSenha=ABC\n", "PrefixoSenha=ABC\nTempoOcioso=0\n", "Geral/TempoOcioso"},
         {"PrefixoSenha=ABC\n", "PrefixoSenha=ABC\nTempoOcioso=86401\n", "Geral/TempoOcioso"},
         {"PrefixoSenha=ABC\n", "PrefixoSenha=ABC\nConfereHash=sim\n", "Geral/ConfereHash"},
+        {"PrefixoSenha=ABC\n", "PrefixoSenha=ABC\nConexoesSimultaneas=0\n",
+         "Geral/ConexoesSimultaneas"},
+        {"PrefixoSenha=ABC\n", "PrefixoSenha=ABC\nConexoesSimultaneas=9\n",
+         "Geral/ConexoesSimultaneas"},
+        {"PrefixoSenha=ABC\n", "PrefixoSenha=ABC\nConexoesSimultaneas=tres\n",
+         "Geral/ConexoesSimultaneas"},
         {"Usuario=web\n", "Usuario=web\nPastaEmpresa=/ACME\n", "Perfil1/PastaEmpresa"},
         // A quote left open, and a line that is no setting (named by its number).
         {"SenhaFtp=\"s3gr,edo;#x\"\n", "SenhaFtp=\"s3gr,edo;#x\n", "Geral/SenhaFtp"},

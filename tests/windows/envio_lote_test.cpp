@@ -272,10 +272,41 @@ TEST_F(EnvioLote, ArquivoRecusadoNaoImpedeOsOutros) {
     EXPECT_TRUE(f.Conectado());
 }
 
-// The connection drops in the middle of the second file: the first stays
-// where it arrived, the second keeps the old version of its name, the rest
-// are not tried, and the box says which did not go.
-TEST_F(EnvioLote, ConexaoCaiNoMeioDoLote) {
+// The connection drops every 100 KiB of data in the middle of the second
+// file: each time the window connects again, the file goes on where it
+// stopped, and the batch goes on with the files after it.
+TEST_F(EnvioLote, ConexaoCaiNoMeioDoLoteEVolta) {
+    EscreveArquivo(PastaLocal() / "a.bin", Conteudo(10 * 1024, 1));
+    EscreveArquivo(PastaLocal() / "b.bin", Conteudo(512 * 1024, 2));
+    EscreveArquivo(PastaLocal() / "c.bin", Conteudo(10, 3));
+    EscreveArquivo(f.PastaEmpresa() / "B.BIN", "versão anterior");
+    SelecionaVarios({QStringLiteral("a.bin"), QStringLiteral("b.bin"), QStringLiteral("c.bin")});
+    f.Servidor().DieAfterBytes(100 * 1024);
+
+    const auto v = EnviaSelecionados();
+    f.Servidor().DieAfterBytes(-1);
+
+    EXPECT_EQ(ReadAll(f.PastaEmpresa() / "A.BIN"), Conteudo(10 * 1024, 1));
+    EXPECT_TRUE(ReadAll(f.PastaEmpresa() / "B.BIN") == Conteudo(512 * 1024, 2));
+    EXPECT_EQ(ReadAll(f.PastaEmpresa() / "C.BIN"), Conteudo(10, 3));
+    EXPECT_FALSE(fs::exists(f.PastaEmpresa() / "B.SUB"));
+    // B.BIN went in pieces, one APPE each, from where the last one stopped.
+    EXPECT_GE(Recebidos(f.Servidor(), "APPE"), 6);
+    EXPECT_GE(Recebidos(f.Servidor(), "REST"), 4);
+    const CaixaMostrada* fim = Caixa(QStringLiteral("Enviar atualização"));
+    ASSERT_NE(fim, nullptr);
+    EXPECT_EQ(fim->texto, "Atualização concluída com êxito.\r\n\r\nOs 3 arquivos foram enviados.");
+    EXPECT_EQ(v->desfecho, Desfecho::Concluido);
+    EXPECT_EQ(v->loteDepois, "ARQUIVO 3 DE 3");
+    EXPECT_EQ(v->barraLote, v->maximoLote);
+    EXPECT_EQ(f->sessao->Tag, 0);
+}
+
+// The connection drops in the middle of the second file and every attempt to
+// connect again fails: the first stays where it arrived, the second keeps the
+// old version of its name, the rest are not tried, and the box says which did
+// not go.
+TEST_F(EnvioLote, ConexaoCaiNoMeioDoLoteENaoVolta) {
     EscreveArquivo(PastaLocal() / "a.bin", Conteudo(10 * 1024, 1));
     EscreveArquivo(PastaLocal() / "b.bin", Conteudo(512 * 1024, 2));
     EscreveArquivo(PastaLocal() / "c.bin", Conteudo(10, 3));
@@ -284,15 +315,19 @@ TEST_F(EnvioLote, ConexaoCaiNoMeioDoLote) {
     SelecionaVarios({QStringLiteral("a.bin"), QStringLiteral("b.bin"), QStringLiteral("c.bin"),
                      QStringLiteral("d.bin")});
     f.Servidor().DieAfterBytes(100 * 1024);
+    f.Servidor().DieOn("USER");
 
     const auto v = EnviaSelecionados();
     f.Servidor().DieAfterBytes(-1);
+    f.Servidor().LiveOn("USER");
 
     EXPECT_EQ(ReadAll(f.PastaEmpresa() / "A.BIN"), Conteudo(10 * 1024, 1));
     EXPECT_EQ(ReadAll(f.PastaEmpresa() / "B.BIN"), "versão anterior");
     EXPECT_FALSE(fs::exists(f.PastaEmpresa() / "C.BIN"));
     EXPECT_FALSE(fs::exists(f.PastaEmpresa() / "D.BIN"));
     EXPECT_EQ(Recebidos(f.Servidor(), "APPE"), 2);
+    // The first connection, then five attempts to connect again.
+    EXPECT_EQ(Recebidos(f.Servidor(), "USER"), 6);
     const CaixaMostrada* fim = Caixa(QStringLiteral("Enviar atualização"));
     ASSERT_NE(fim, nullptr);
     EXPECT_TRUE(fim->texto.startsWith(
