@@ -7,6 +7,7 @@
 #include "AjudaDialogo.h"
 #include "Caixas.h"
 #include "FixtureTransferencia.h"
+#include "FtpChecks.h"
 #include "ListaArquivos.h"
 #include "ListaDiretorios.h"
 #include "Progresso.h"
@@ -37,13 +38,6 @@ namespace zev::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Conteudo(std::size_t n, int semente) {
-    std::string s(n, '\0');
-    for (std::size_t i = 0; i < n; ++i)
-        s[i] = static_cast<char>((i * 131 + i / 7 + static_cast<std::size_t>(semente)) & 0xFF);
-    return s;
-}
 
 long Recebidos(const PyFtpServer& servidor, const std::string& verbo) {
     const auto linhas = servidor.Received();
@@ -150,8 +144,8 @@ protected:
 };
 
 TEST_F(EnvioLote, DoisArquivosChegamIntactos) {
-    const std::string a = Conteudo(300 * 1024, 1);
-    const std::string b = Conteudo(70 * 1024 + 3, 2);
+    const std::string a = Pattern(300 * 1024, 1);
+    const std::string b = Pattern(70 * 1024 + 3, 2);
     EscreveArquivo(PastaLocal() / "notas.xml", a);
     EscreveArquivo(PastaLocal() / Utf8ToPath("RELATÓRIO AÇÃO.PDF"), b);
     EscreveArquivo(PastaLocal() / "fica.txt", "não selecionado");
@@ -209,7 +203,7 @@ TEST_F(EnvioLote, CemArquivosChegamIntactos) {
     for (int i = 0; i < 100; ++i) {
         // Empty, small and a few of several blocks.
         const std::size_t tamanho = i == 0 ? 0 : (i % 10 == 0 ? 200 * 1024 + i : 37 * i);
-        conteudos.push_back(Conteudo(tamanho, i));
+        conteudos.push_back(Pattern(tamanho, i));
         EscreveArquivo(PastaLocal() / ("nota-" + std::to_string(1000 + i) + ".xml"),
                        conteudos.back());
     }
@@ -276,9 +270,9 @@ TEST_F(EnvioLote, ArquivoRecusadoNaoImpedeOsOutros) {
 // file: each time the window connects again, the file goes on where it
 // stopped, and the batch goes on with the files after it.
 TEST_F(EnvioLote, ConexaoCaiNoMeioDoLoteEVolta) {
-    EscreveArquivo(PastaLocal() / "a.bin", Conteudo(10 * 1024, 1));
-    EscreveArquivo(PastaLocal() / "b.bin", Conteudo(512 * 1024, 2));
-    EscreveArquivo(PastaLocal() / "c.bin", Conteudo(10, 3));
+    EscreveArquivo(PastaLocal() / "a.bin", Pattern(10 * 1024, 1));
+    EscreveArquivo(PastaLocal() / "b.bin", Pattern(512 * 1024, 2));
+    EscreveArquivo(PastaLocal() / "c.bin", Pattern(10, 3));
     EscreveArquivo(f.PastaEmpresa() / "B.BIN", "versão anterior");
     SelecionaVarios({QStringLiteral("a.bin"), QStringLiteral("b.bin"), QStringLiteral("c.bin")});
     f.Servidor().DieAfterBytes(100 * 1024);
@@ -286,9 +280,9 @@ TEST_F(EnvioLote, ConexaoCaiNoMeioDoLoteEVolta) {
     const auto v = EnviaSelecionados();
     f.Servidor().DieAfterBytes(-1);
 
-    EXPECT_EQ(ReadAll(f.PastaEmpresa() / "A.BIN"), Conteudo(10 * 1024, 1));
-    EXPECT_TRUE(ReadAll(f.PastaEmpresa() / "B.BIN") == Conteudo(512 * 1024, 2));
-    EXPECT_EQ(ReadAll(f.PastaEmpresa() / "C.BIN"), Conteudo(10, 3));
+    EXPECT_EQ(ReadAll(f.PastaEmpresa() / "A.BIN"), Pattern(10 * 1024, 1));
+    EXPECT_TRUE(ReadAll(f.PastaEmpresa() / "B.BIN") == Pattern(512 * 1024, 2));
+    EXPECT_EQ(ReadAll(f.PastaEmpresa() / "C.BIN"), Pattern(10, 3));
     EXPECT_FALSE(fs::exists(f.PastaEmpresa() / "B.SUB"));
     // B.BIN went in pieces, one APPE each, from where the last one stopped.
     EXPECT_GE(Recebidos(f.Servidor(), "APPE"), 6);
@@ -307,10 +301,10 @@ TEST_F(EnvioLote, ConexaoCaiNoMeioDoLoteEVolta) {
 // old version of its name, the rest are not tried, and the box says which did
 // not go.
 TEST_F(EnvioLote, ConexaoCaiNoMeioDoLoteENaoVolta) {
-    EscreveArquivo(PastaLocal() / "a.bin", Conteudo(10 * 1024, 1));
-    EscreveArquivo(PastaLocal() / "b.bin", Conteudo(512 * 1024, 2));
-    EscreveArquivo(PastaLocal() / "c.bin", Conteudo(10, 3));
-    EscreveArquivo(PastaLocal() / "d.bin", Conteudo(10, 4));
+    EscreveArquivo(PastaLocal() / "a.bin", Pattern(10 * 1024, 1));
+    EscreveArquivo(PastaLocal() / "b.bin", Pattern(512 * 1024, 2));
+    EscreveArquivo(PastaLocal() / "c.bin", Pattern(10, 3));
+    EscreveArquivo(PastaLocal() / "d.bin", Pattern(10, 4));
     EscreveArquivo(f.PastaEmpresa() / "B.BIN", "versão anterior");
     SelecionaVarios({QStringLiteral("a.bin"), QStringLiteral("b.bin"), QStringLiteral("c.bin"),
                      QStringLiteral("d.bin")});
@@ -321,7 +315,7 @@ TEST_F(EnvioLote, ConexaoCaiNoMeioDoLoteENaoVolta) {
     f.Servidor().DieAfterBytes(-1);
     f.Servidor().LiveOn("USER");
 
-    EXPECT_EQ(ReadAll(f.PastaEmpresa() / "A.BIN"), Conteudo(10 * 1024, 1));
+    EXPECT_EQ(ReadAll(f.PastaEmpresa() / "A.BIN"), Pattern(10 * 1024, 1));
     EXPECT_EQ(ReadAll(f.PastaEmpresa() / "B.BIN"), "versão anterior");
     EXPECT_FALSE(fs::exists(f.PastaEmpresa() / "C.BIN"));
     EXPECT_FALSE(fs::exists(f.PastaEmpresa() / "D.BIN"));
@@ -348,7 +342,7 @@ TEST_F(EnvioLote, ConexaoCaiNoMeioDoLoteENaoVolta) {
 // with the old version of its name untouched and its temporary file removed
 // once connected again; the third is not sent; the box says so.
 TEST_F(EnvioLote, CancelarNoMeioDoLote) {
-    const std::string grande = Conteudo(16 * 1024 * 1024, 5);
+    const std::string grande = Pattern(16 * 1024 * 1024, 5);
     EscreveArquivo(PastaLocal() / "a.bin", "primeiro");
     EscreveArquivo(PastaLocal() / "b.bin", grande);
     EscreveArquivo(PastaLocal() / "c.bin", "terceiro");
@@ -424,7 +418,7 @@ TEST_F(EnvioLote, ExclusaoDoAnteriorSemResposta) {
 // A file that grows while it is sent is not renamed, and the box gives it the
 // sentence the upload of one file gives; the other file arrives.
 TEST_F(EnvioLote, ArquivoQueCresceDuranteOEnvio) {
-    const std::string grande = Conteudo(512 * 1024, 6);
+    const std::string grande = Pattern(512 * 1024, 6);
     EscreveArquivo(PastaLocal() / "a.txt", "pequeno");
     EscreveArquivo(PastaLocal() / "b.bin", grande);
     SelecionaVarios({QStringLiteral("a.txt"), QStringLiteral("b.bin")});

@@ -8,6 +8,7 @@
 #include "AjudaDialogo.h"
 #include "Caixas.h"
 #include "FixturePrincipal.h"
+#include "FtpChecks.h"
 #include "ListaArquivos.h"
 #include "ListaDiretorios.h"
 #include "SessaoFtp.h"
@@ -33,13 +34,6 @@ namespace zev::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Conteudo(std::size_t n, int semente) {
-    std::string s(n, '\0');
-    for (std::size_t i = 0; i < n; ++i)
-        s[i] = static_cast<char>((i * 131 + i / 7 + static_cast<std::size_t>(semente)) & 0xFF);
-    return s;
-}
 
 long Recebidos(const PyFtpServer& servidor, const std::string& verbo) {
     const auto linhas = servidor.Received();
@@ -109,7 +103,7 @@ protected:
     std::vector<std::string> Escreve(std::size_t quantos, std::size_t tamanho) {
         std::vector<std::string> conteudos;
         for (std::size_t i = 0; i < quantos; ++i) {
-            conteudos.push_back(Conteudo(tamanho, static_cast<int>(i)));
+            conteudos.push_back(Pattern(tamanho, static_cast<int>(i)));
             EscreveArquivo(local_.path() / ("parte-" + std::to_string(i) + ".bin"),
                            conteudos.back());
         }
@@ -214,7 +208,7 @@ TEST_F(EnvioParalelo, CancelarParaTodasAsSessoes) {
     Inicia(o);
     EscreveArquivo(local_.path() / "a.bin", "primeiro");
     for (const char* nome : {"b.bin", "c.bin", "d.bin", "e.bin"})
-        EscreveArquivo(local_.path() / nome, Conteudo(8 << 20, nome[0]));
+        EscreveArquivo(local_.path() / nome, Pattern(8 << 20, nome[0]));
     EscreveArquivo(f->PastaEmpresa() / "C.BIN", "versão anterior");
     f->Servidor().Drip(64 * 1024);
     bool pediu = false;
